@@ -1,0 +1,35 @@
+#pragma once
+// What the main loop needs of a window; the GLFW window is the real one, tests use a fake.
+
+#include <functional>
+
+class ofAppBaseWindow {
+public:
+	virtual ~ofAppBaseWindow() = default;
+
+	// False when creation failed and there is no window with a GL context behind this object.
+	virtual bool hasContext() const = 0;
+	virtual void makeContextCurrent() = 0;
+
+	virtual bool closeRequested() = 0; // the system asked to close (WM close, Alt+F4)
+	virtual void requestClose() = 0; // the exit call asks every window to close
+	virtual void close() = 0;
+
+	// First frame: show the window borderless and top-most over the primary monitor.
+	virtual void showFullscreen() = 0;
+	virtual int getWidth() = 0;
+	virtual int getHeight() = 0;
+	virtual void hideCursor() = 0;
+
+	// Viewport, clear with the background colour, default screen view.
+	virtual void startRender() = 0;
+	virtual void swapBuffers() = 0;
+	// Delivers pending input through the handlers below.
+	virtual void pollEvents() = 0;
+
+	std::function<void(int key)> onKeyPressed;
+	std::function<void(int key)> onKeyReleased;
+	std::function<void(int x, int y)> onMouseMoved;
+	std::function<void(int x, int y, int button)> onMousePressed;
+	std::function<void(int x, int y, int button)> onMouseReleased;
+};

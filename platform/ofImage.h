@@ -1,0 +1,33 @@
+#pragma once
+// An image slot: decoded pixels of 8-bit channels in memory plus a texture to draw them.
+
+#include <filesystem>
+
+template <typename PixelType>
+class ofImage_ {
+public:
+	ofImage_();
+	~ofImage_();
+	ofImage_(const ofImage_ & other);
+	ofImage_ & operator=(const ofImage_ & other);
+
+	// Decodes the file and uploads its texture. On failure logs the "ofImage" error line,
+	// empties the slot (even if it held a picture) and returns false.
+	bool load(const std::filesystem::path & path);
+
+	bool isAllocated() const;
+	float getWidth() const;
+	float getHeight() const;
+
+	// The whole picture, upright, stretched into (x, y, w, h), coloured by the draw colour.
+	void draw(float x, float y, float w, float h) const;
+
+	// Releases pixels and texture; width and height become 0.
+	void clear();
+
+private:
+	struct Data;
+	Data * data;
+};
+
+using ofImage = ofImage_<unsigned char>;

@@ -1,0 +1,46 @@
+#include "GLTestContext.h"
+
+#include "XvfbServer.h"
+#include "ofAppGLFWWindow.h"
+
+#include <GL/gl.h>
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <memory>
+
+namespace {
+
+int currentHeight = kGLTestHeight;
+
+} // namespace
+
+bool ensureGLContext() {
+	static std::unique_ptr<XvfbServer> server;
+	static std::unique_ptr<ofAppGLFWWindow> window;
+	if (window && window->hasContext()) {
+		return true;
+	}
+	if (!server) {
+		server = std::make_unique<XvfbServer>(kGLTestWidth, kGLTestHeight);
+		setenv("DISPLAY", server->display().c_str(), 1);
+	}
+	ofGLWindowSettings request;
+	request.setSize(kGLTestWidth, kGLTestHeight);
+	window = std::make_unique<ofAppGLFWWindow>();
+	window->setup(ofGLFWWindowSettings(request));
+	EXPECT_TRUE(window->hasContext()) << "no GL context on " << server->display();
+	return window->hasContext();
+}
+
+void beginTestFrame(int width, int height) {
+	currentHeight = height;
+	ofGetGLRenderer().startRender(width, height);
+}
+
+ofColor readPixel(int x, int y) {
+	unsigned char rgba[4] = {0, 0, 0, 0};
+	glReadBuffer(GL_BACK);
+	glReadPixels(x, currentHeight - 1 - y, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
+	return {rgba[0], rgba[1], rgba[2], rgba[3]};
+}

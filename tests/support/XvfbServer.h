@@ -1,0 +1,20 @@
+#pragma once
+// A private virtual X screen for one test process, on a display number of its own.
+
+#include <string>
+#include <sys/types.h>
+
+class XvfbServer {
+public:
+	XvfbServer(int width, int height);
+	~XvfbServer();
+	XvfbServer(const XvfbServer &) = delete;
+	XvfbServer & operator=(const XvfbServer &) = delete;
+
+	// ":N", or empty when the server could not be started.
+	const std::string & display() const { return displayName; }
+
+private:
+	pid_t pid = -1;
+	std::string displayName;
+};
