@@ -9,7 +9,9 @@ class ofxJSONElement : public Json::Value {
 public:
 	ofxJSONElement() = default;
 
-	// Reads the file whole and parses it. On failure logs the reader's errors under
-	// "ofxJSONElement::openLocal" and returns false.
+	// Reads the file whole (a missing file, a folder or an unreadable file give empty text)
+	// and parses it: comments allowed, any root, text after the root ignored. On failure
+	// logs the reader's errors under "ofxJSONElement::openLocal", keeps the document as it
+	// was and returns false.
 	bool open(const std::string & filename);
 };

@@ -1,0 +1,139 @@
+#include "ofFile.h"
+
+#include "ofFilePath.h"
+#include "ofLog.h"
+
+#include <sstream>
+#include <string_view>
+#include <system_error>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string_view fileNameOf(std::string_view path) {
+	const std::size_t separator = path.rfind('/');
+	return separator == std::string_view::npos ? path : path.substr(separator + 1);
+}
+
+// The dot that starts the extension, or npos: the last one, unless it begins the name.
+std::size_t extensionDot(std::string_view name) {
+	if (name == "." || name == "..") {
+		return std::string_view::npos;
+	}
+	const std::size_t dot = name.rfind('.');
+	return dot == 0 ? std::string_view::npos : dot;
+}
+
+} // namespace
+
+ofFile::ofFile(const fs::path & path, Mode mode, bool binary) {
+	open(path, mode, binary);
+}
+
+ofFile::ofFile(const ofFile & other)
+	: myPath(other.myPath)
+	, baseName(other.baseName) {
+	openStream(other.mode, other.binary);
+}
+
+ofFile & ofFile::operator=(const ofFile & other) {
+	if (this != &other) {
+		myPath = other.myPath;
+		baseName = other.baseName;
+		openStream(other.mode, other.binary);
+	}
+	return *this;
+}
+
+ofFile ofFile::listedEntry(std::string resolvedPath) {
+	ofFile entry;
+	entry.setPath(std::move(resolvedPath));
+	return entry;
+}
+
+bool ofFile::open(const fs::path & path, Mode newMode, bool newBinary) {
+	setPath(ofToDataPath(path));
+	return openStream(newMode, newBinary);
+}
+
+void ofFile::close() {
+	stream.reset();
+}
+
+void ofFile::setPath(std::string resolvedPath) {
+	myPath = std::move(resolvedPath);
+	const std::string_view name = fileNameOf(myPath);
+	baseName = std::string(name.substr(0, extensionDot(name)));
+}
+
+bool ofFile::openStream(Mode newMode, bool newBinary) {
+	close();
+	mode = newMode;
+	binary = newBinary;
+	if (mode == Reference) {
+		return true;
+	}
+	// Only a regular file is opened: reading a pipe or a device could block for ever.
+	std::error_code error;
+	if (!fs::is_regular_file(fs::status(myPath, error))) {
+		return false;
+	}
+	stream = std::make_unique<std::ifstream>(myPath, binary ? std::ios::in | std::ios::binary : std::ios::in);
+	return stream->is_open();
+}
+
+const std::string & ofFile::path() const {
+	return myPath;
+}
+
+const std::string & ofFile::getBaseName() const {
+	return baseName;
+}
+
+std::string ofFile::getExtension() const {
+	const std::string_view name = fileNameOf(myPath);
+	const std::size_t dot = extensionDot(name);
+	return dot == std::string_view::npos ? std::string() : std::string(name.substr(dot + 1));
+}
+
+std::string ofFile::getAbsolutePath() const {
+	return ofToDataPath(myPath, true);
+}
+
+std::string ofFile::readToString() {
+	if (!stream || !stream->is_open()) {
+		return {};
+	}
+	std::ostringstream content;
+	content << stream->rdbuf();
+	return content.str();
+}
+
+bool ofFile::remove(bool recursive) {
+	if (myPath.empty()) {
+		ofLogError("ofFile") << "remove(): file path is empty";
+		return false;
+	}
+	// The entry itself is looked at: a dangling link exists and is removed like a file.
+	std::error_code error;
+	const fs::file_status status = fs::symlink_status(myPath, error);
+	if (status.type() == fs::file_type::not_found) {
+		ofLogError("ofFile") << "remove(): file does not exist";
+		return false;
+	}
+	if (!error) {
+		// An open stream of this process would hold the file on some systems.
+		openStream(Reference, binary);
+		if (recursive) {
+			fs::remove_all(myPath, error);
+		} else {
+			fs::remove(myPath, error);
+		}
+	}
+	if (error) {
+		ofLogError("ofFile") << "remove(): unable to remove \"" << ofQuotedPath(myPath) << "\": " << error.message();
+		return false;
+	}
+	return true;
+}

@@ -1,0 +1,60 @@
+#pragma once
+// A file by its path: the parts of its name, its absolute path, reading and removal.
+
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+
+class ofFile {
+public:
+	enum Mode {
+		// Holds the path only; no stream is open.
+		Reference,
+		// Holds an input stream when the path is a regular file.
+		ReadOnly
+	};
+
+	ofFile() = default;
+	// The path goes through ofToDataPath without being made absolute.
+	explicit ofFile(const std::filesystem::path & path, Mode mode = ReadOnly, bool binary = true);
+	// A copy opens its own stream in the same mode.
+	ofFile(const ofFile & other);
+	ofFile & operator=(const ofFile & other);
+	ofFile(ofFile && other) noexcept = default;
+	ofFile & operator=(ofFile && other) noexcept = default;
+
+	// False when the mode asks for a stream that could not be opened.
+	bool open(const std::filesystem::path & path, Mode mode = ReadOnly, bool binary = true);
+	void close();
+
+	const std::string & path() const;
+	// The name without its extension: the text before the name's last dot, a leading dot
+	// not counting; kept with the path, so that sorting a listing allocates nothing.
+	const std::string & getBaseName() const;
+	// The text after the name's last dot, a leading dot not counting; empty without one.
+	std::string getExtension() const;
+	std::string getAbsolutePath() const;
+
+	// The whole content when a stream is open, else empty.
+	std::string readToString();
+
+	// Removes the file, a link itself (never its target), or a folder: when empty, or with
+	// all its content when recursive. Failures are logged under "ofFile" and give false.
+	bool remove(bool recursive = false);
+
+private:
+	friend class ofDirectory;
+
+	// An entry of a listing, whose folder is resolved already: the path is kept as given.
+	static ofFile listedEntry(std::string resolvedPath);
+
+	void setPath(std::string resolvedPath);
+	bool openStream(Mode newMode, bool newBinary);
+
+	std::string myPath;
+	std::string baseName;
+	Mode mode = Reference;
+	bool binary = true;
+	std::unique_ptr<std::ifstream> stream;
+};
