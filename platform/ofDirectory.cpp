@@ -5,6 +5,9 @@
 
 #include <algorithm>
 #include <cassert>
+#include <cerrno>
+#include <cstring>
+#include <dirent.h>
 #include <system_error>
 
 namespace fs = std::filesystem;
@@ -20,6 +23,48 @@ std::string lowerAscii(std::string text) {
 	}
 	return text;
 }
+
+// The system's own enumeration: a standard directory iterator builds and splits a full
+// path object per entry, which dominates the cost of a big folder.
+class FolderReader {
+public:
+	explicit FolderReader(const std::string & path)
+		: folder(::opendir(path.c_str()))
+		, openError(folder ? 0 : errno) {}
+	~FolderReader() {
+		if (folder) {
+			::closedir(folder);
+		}
+	}
+	FolderReader(const FolderReader &) = delete;
+	FolderReader & operator=(const FolderReader &) = delete;
+
+	// The next name other than "." and "..", or null at the end or on a fault, which is
+	// then set in error.
+	const char * next(std::error_code & error) {
+		if (!folder) {
+			error = std::error_code(openError, std::generic_category());
+			return nullptr;
+		}
+		for (;;) {
+			errno = 0;
+			const dirent * entry = ::readdir(folder);
+			if (!entry) {
+				if (errno != 0) {
+					error = std::error_code(errno, std::generic_category());
+				}
+				return nullptr;
+			}
+			if (std::strcmp(entry->d_name, ".") != 0 && std::strcmp(entry->d_name, "..") != 0) {
+				return entry->d_name;
+			}
+		}
+	}
+
+private:
+	DIR * folder;
+	int openError;
+};
 
 bool isAbsence(const std::error_code & error) {
 	return error == std::errc::no_such_file_or_directory || error == std::errc::not_a_directory;
@@ -67,6 +112,18 @@ bool ofDirectory::allowed(const std::string & extension) const {
 	return std::find(extensions.begin(), extensions.end(), lowerAscii(extension)) != extensions.end();
 }
 
+// The folder was resolved when opened: each entry's path is that folder and the entry's
+// own name, with nothing resolved per entry.
+void ofDirectory::enumerate(std::error_code & error) {
+	FolderReader reader(myPath);
+	while (const char * name = reader.next(error)) {
+		ofFile file = ofFile::listedEntry(myPath + name);
+		if (allowed(file.getExtension())) {
+			files.push_back(std::move(file));
+		}
+	}
+}
+
 void ofDirectory::reportListingFault(const std::error_code & error) const {
 	if (isAbsence(error)) {
 		ofLogError("ofDirectory") << "listDir:() source directory does not exist: \"" << ofQuotedPath(myPath) << "\"";
@@ -81,22 +138,9 @@ std::size_t ofDirectory::listDir() {
 		ofLogError("ofDirectory") << "listDir(): directory path is empty";
 		return 0;
 	}
+	// Opening a missing folder or something else than a folder fails as an absence.
 	std::error_code error;
-	const fs::file_status status = fs::status(myPath, error);
-	if (!error && !fs::is_directory(status)) {
-		error = std::make_error_code(std::errc::not_a_directory);
-	}
-	if (!error) {
-		// The folder was resolved when opened: each entry's path is that folder and the
-		// entry's own name, with nothing resolved per entry.
-		fs::directory_iterator entry(myPath, error);
-		for (const fs::directory_iterator end; !error && entry != end; entry.increment(error)) {
-			ofFile file = ofFile::listedEntry(myPath + entry->path().filename().native());
-			if (allowed(file.getExtension())) {
-				files.push_back(std::move(file));
-			}
-		}
-	}
+	enumerate(error);
 	if (error) {
 		files.clear();
 		reportListingFault(error);

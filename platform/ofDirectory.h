@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <filesystem>
 #include <string>
+#include <system_error>
 #include <vector>
 
 class ofDirectory {
@@ -31,6 +32,7 @@ public:
 	ofFile getFile(std::size_t position, ofFile::Mode mode = ofFile::Reference, bool binary = false) const;
 
 private:
+	void enumerate(std::error_code & error);
 	bool allowed(const std::string & extension) const;
 	void reportListingFault(const std::error_code & error) const;
 

@@ -3,6 +3,7 @@
 #include "ofFilePath.h"
 #include "ofLog.h"
 
+#include <algorithm>
 #include <sstream>
 #include <string_view>
 #include <system_error>
@@ -33,14 +34,16 @@ ofFile::ofFile(const fs::path & path, Mode mode, bool binary) {
 
 ofFile::ofFile(const ofFile & other)
 	: myPath(other.myPath)
-	, baseName(other.baseName) {
+	, baseNameStart(other.baseNameStart)
+	, baseNameLength(other.baseNameLength) {
 	openStream(other.mode, other.binary);
 }
 
 ofFile & ofFile::operator=(const ofFile & other) {
 	if (this != &other) {
 		myPath = other.myPath;
-		baseName = other.baseName;
+		baseNameStart = other.baseNameStart;
+		baseNameLength = other.baseNameLength;
 		openStream(other.mode, other.binary);
 	}
 	return *this;
@@ -64,7 +67,8 @@ void ofFile::close() {
 void ofFile::setPath(std::string resolvedPath) {
 	myPath = std::move(resolvedPath);
 	const std::string_view name = fileNameOf(myPath);
-	baseName = std::string(name.substr(0, extensionDot(name)));
+	baseNameStart = myPath.size() - name.size();
+	baseNameLength = std::min(name.size(), extensionDot(name));
 }
 
 bool ofFile::openStream(Mode newMode, bool newBinary) {
@@ -85,10 +89,6 @@ bool ofFile::openStream(Mode newMode, bool newBinary) {
 
 const std::string & ofFile::path() const {
 	return myPath;
-}
-
-const std::string & ofFile::getBaseName() const {
-	return baseName;
 }
 
 std::string ofFile::getExtension() const {

@@ -5,6 +5,7 @@
 #include <fstream>
 #include <memory>
 #include <string>
+#include <string_view>
 
 class ofFile {
 public:
@@ -30,8 +31,9 @@ public:
 
 	const std::string & path() const;
 	// The name without its extension: the text before the name's last dot, a leading dot
-	// not counting; kept with the path, so that sorting a listing allocates nothing.
-	const std::string & getBaseName() const;
+	// not counting. A view into the stored path, found once when the path is set, so that
+	// sorting a listing neither searches nor allocates.
+	std::string_view getBaseName() const { return std::string_view(myPath).substr(baseNameStart, baseNameLength); }
 	// The text after the name's last dot, a leading dot not counting; empty without one.
 	std::string getExtension() const;
 	std::string getAbsolutePath() const;
@@ -53,7 +55,8 @@ private:
 	bool openStream(Mode newMode, bool newBinary);
 
 	std::string myPath;
-	std::string baseName;
+	std::size_t baseNameStart = 0;
+	std::size_t baseNameLength = 0;
 	Mode mode = Reference;
 	bool binary = true;
 	std::unique_ptr<std::ifstream> stream;

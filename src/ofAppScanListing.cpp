@@ -24,7 +24,7 @@ std::vector<ofFile> ofApp::listScanImages() {
 	return imageFiles;
 }
 
-// std::string compares through char_traits<char>, which orders bytes as unsigned char.
+// string_view compares through char_traits<char>, which orders bytes as unsigned char.
 bool byBaseName::operator()(const ofFile & a, const ofFile & b) const {
 	return a.getBaseName().compare(b.getBaseName()) < 0;
 }

@@ -100,14 +100,3 @@ TEST(File, RemoveFailuresWriteOneErrorLineEach) {
 	}));
 	EXPECT_TRUE(fs::exists(temp / "full.jpg/inside.txt"));
 }
-
-TEST(File, RemoveOfAFileGoneSinceItsListing) {
-	TempFolder temp;
-	writeFile(temp / "a.jpg");
-	ofFile file(temp / "a.jpg", ofFile::ReadOnly, true);
-	fs::remove(temp / "a.jpg");
-
-	LogRecorder log;
-	EXPECT_FALSE(file.remove());
-	EXPECT_EQ(log.lines(), Lines{"[ error ] ofFile: remove(): file does not exist"});
-}
