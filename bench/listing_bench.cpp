@@ -1,5 +1,4 @@
-// Listing and sorting the scan folder, and one folder check without deletion, next to a
-// bare enumeration and sort of the same names.
+// Scan listing and a folder check without deletion, next to a bare enumeration and sort.
 #include "LogRecorder.h"
 #include "TempFolder.h"
 #include "ofApp.h"

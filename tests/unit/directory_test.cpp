@@ -1,5 +1,4 @@
-// Directory objects: resolving the folder, existence, the extension filter, entries and
-// the lister's error lines.
+// Directory objects: folder resolution, existence, the extension filter, entries, error lines.
 #include "LogRecorder.h"
 #include "TempFolder.h"
 #include "ofDirectory.h"

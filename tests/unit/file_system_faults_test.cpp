@@ -1,5 +1,4 @@
-// Faults of the file system met for real: a scan folder that changes kind, loops, cannot
-// be read; odd entries and names; deletions the system refuses. Each ends in its own line.
+// Real file-system faults (folder changes, loops, permissions, odd names, refused deletions) end in one line each.
 #include "ChildProcess.h"
 #include "LogRecorder.h"
 #include "TempFolder.h"

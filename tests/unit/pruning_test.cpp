@@ -1,5 +1,4 @@
-// Pruning on real folders: the oldest images beyond the keep count are deleted in order,
-// failures are reported and retried, and nothing outside the scan folder is touched.
+// Pruning on real folders: oldest deleted in order, failures retried, nothing outside touched.
 #include "ChildProcess.h"
 #include "LogRecorder.h"
 #include "TempFolder.h"
@@ -7,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
 #include <string>
 #include <vector>

@@ -1,5 +1,4 @@
-// The scan listing: which entries, their order by base name, their absolute paths, and
-// the lines for a missing or unnamed folder.
+// The scan listing: its entries, their order by base name, absolute paths, folder lines.
 #include "LogRecorder.h"
 #include "TempFolder.h"
 #include "ofApp.h"

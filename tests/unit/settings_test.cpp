@@ -1,5 +1,4 @@
-// Reading settings.json: the parser's accepted forms, conversions, failures with their
-// exact lines, and the handling of values the file format does not define.
+// Reading settings.json: accepted forms, conversions, exact failure lines, undefined values.
 #include "LogRecorder.h"
 #include "TempFolder.h"
 #include "ofApp.h"
