@@ -5,6 +5,7 @@
 #include "ofBaseApp.h"
 #include "ofFileUtils.h"
 #include "ofImage.h"
+#include "ofRectangle.h"
 
 #include <string>
 #include <vector>
@@ -43,6 +44,10 @@ public:
 	float currentAlpha = 0;
 	float nextAlpha = 0;
 };
+
+// The rectangle an iw x ih picture fills inside (x, y, w, h): scaled to fit without
+// cropping or distortion and centred, in single precision.
+ofRectangle fitRect(float iw, float ih, float x, float y, float w, float h);
 
 // Orders scan entries by base name, byte by byte as unsigned values.
 struct byBaseName {

@@ -23,14 +23,19 @@ void ofApp::drawFitted(const ofImage & image, float x, float y, float w, float h
 	if (!image.isAllocated()) {
 		return;
 	}
-	const float iw = image.getWidth();
-	const float ih = image.getHeight();
+	const ofRectangle drawn = fitRect(image.getWidth(), image.getHeight(), x, y, w, h);
+	image.draw(drawn.x, drawn.y, drawn.width, drawn.height);
+}
+
+ofRectangle fitRect(float iw, float ih, float x, float y, float w, float h) {
 	const float heightRatio = h / ih;
 	const float widthRatio = w / iw;
 	const float scale = heightRatio < widthRatio ? heightRatio : widthRatio;
-	const float drawnWidth = iw * scale;
-	const float drawnHeight = ih * scale;
-	const float left = static_cast<float>(x + (w - drawnWidth) * 0.5);
-	const float top = static_cast<float>(y + (h - drawnHeight) * 0.5);
-	image.draw(left, top, drawnWidth, drawnHeight);
+	ofRectangle drawn;
+	drawn.width = iw * scale;
+	drawn.height = ih * scale;
+	// The halving and the sum in double, rounded once: the same result as all in float.
+	drawn.x = static_cast<float>(x + (w - drawn.width) * 0.5);
+	drawn.y = static_cast<float>(y + (h - drawn.height) * 0.5);
+	return drawn;
 }
