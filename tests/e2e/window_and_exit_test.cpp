@@ -1,4 +1,4 @@
-// The real program on a virtual screen: its window covers the screen, Escape and the close request end it with status 0, other input does nothing, and without a display it fails cleanly.
+// The real program on a virtual screen: its window covers the screen, Escape and the close request end it with status 0, other input does nothing, and a failed window creation ends it cleanly.
 #include "E2ESession.h"
 #include "Polling.h"
 
@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <set>
 #include <string>
+#include <vector>
 
 using namespace std::chrono_literals;
 
@@ -33,6 +34,10 @@ struct ScreenSize {
 	int width;
 	int height;
 };
+
+void PrintTo(const ScreenSize & size, std::ostream * out) {
+	*out << size.width << "x" << size.height;
+}
 
 class WindowCoverage : public ::testing::TestWithParam<ScreenSize> {};
 
@@ -141,27 +146,34 @@ TEST_F(RunningProgram, CloseRequestEndsItWithStatusZero) {
 	EXPECT_FALSE(hasErrorLine(*session.app)) << session.app->text(Output::Stderr);
 }
 
-struct DisplayCase {
-	const char * name;
-	const char * display; // empty: no DISPLAY at all
-	const char * glfwError;
-};
-
-TEST(NoDisplay, ErrorLinesOnStderrAndAFailureStatus) {
-	const DisplayCase cases[] = {
-		{"unset", "", "[ error ] ofAppGLFWWindow: 65544: X11: The DISPLAY environment variable is missing"},
-		{"unreachable", ":4093", "[ error ] ofAppGLFWWindow: 65544: X11: Failed to open display :4093"},
+TEST(WindowCreationFailure, ErrorLinesOnStderrAndAFailureStatus) {
+	XvfbServer screenWithoutGL(640, 480, false);
+	ASSERT_FALSE(screenWithoutGL.display().empty());
+	struct Case {
+		const char * name;
+		std::string display; // empty: no DISPLAY at all
+		std::vector<std::string> expectedStderr;
+	};
+	const Case cases[] = {
+		{"no display", "",
+			{"[ error ] ofAppGLFWWindow: 65544: X11: The DISPLAY environment variable is missing",
+				"[ error ] ofAppGLFWWindow: couldn't init GLFW"}},
+		{"unreachable display", ":4093",
+			{"[ error ] ofAppGLFWWindow: 65544: X11: Failed to open display :4093",
+				"[ error ] ofAppGLFWWindow: couldn't init GLFW"}},
+		{"display without OpenGL", screenWithoutGL.display(),
+			{"[ error ] ofAppGLFWWindow: 65542: GLX: GLX extension not found",
+				"[ error ] ofAppGLFWWindow: couldn't create GLFW window"}},
 	};
 	AppSandbox sandbox;
-	for (const DisplayCase & c : cases) {
+	for (const Case & c : cases) {
 		SCOPED_TRACE(c.name);
 		AppProcess app(sandbox.program(), sandbox.folder(), c.display);
 
 		EXPECT_EQ(app.waitForExit(5s), 1);
-		ASSERT_TRUE(app.waitForText(Output::Stderr, "couldn't init GLFW", 1s));
-		const std::vector<std::string> expected = {c.glfwError, "[ error ] ofAppGLFWWindow: couldn't init GLFW"};
-		EXPECT_EQ(app.lines(Output::Stderr), expected);
-		EXPECT_EQ(app.text(Output::Stdout), "");
+		EXPECT_TRUE(app.waitForText(Output::Stderr, c.expectedStderr.back(), 1s));
+		EXPECT_EQ(app.lines(Output::Stderr), c.expectedStderr);
+		EXPECT_EQ(app.text(Output::Stdout), ""); // no hook ran
 	}
 }
 

@@ -48,10 +48,7 @@ public:
 	int getHeight() override { return height; }
 	void hideCursor() override { calls.push_back("hideCursor"); }
 	void startRender() override { calls.push_back("startRender"); }
-	void swapBuffers() override {
-		calls.push_back("swapBuffers");
-		if (onSwap) onSwap();
-	}
+	void swapBuffers() override { calls.push_back("swapBuffers"); }
 	void pollEvents() override {
 		calls.push_back("pollEvents");
 		if (polls < inputPerPoll.size()) {
@@ -63,8 +60,6 @@ public:
 		}
 		++polls;
 	}
-
-	std::function<void()> onSwap;
 
 private:
 	static constexpr std::size_t kRunawayPolls = 100;
