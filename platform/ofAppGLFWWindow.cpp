@@ -125,6 +125,8 @@ void ofAppGLFWWindow::setup(const ofGLFWWindowSettings & settings) {
 
 	glfwMakeContextCurrent(window);
 	if (!initGlew()) {
+		// Without the GL entry points nothing can be drawn: no hook may run on this window.
+		close();
 		return;
 	}
 	ofGetGLRenderer().setupDefaults();

@@ -36,8 +36,9 @@ void ofSetTimeSource(std::shared_ptr<ofTimeSource> source) {
 	const int64_t period = clockState().tickPeriod;
 	clockState() = ClockState();
 	clockState().source = source ? std::move(source) : std::make_shared<ofSteadyTimeSource>();
-	clockState().tickPeriod = period;
 	ofResetElapsedTimeCounter();
+	clockState().tickPeriod = period;
+	clockState().nextTick = clockState().origin + period;
 }
 
 void ofResetElapsedTimeCounter() {
@@ -54,8 +55,10 @@ double ofGetLastFrameTime() {
 }
 
 void ofSetFrameRate(int framesPerSecond) {
-	clockState().tickPeriod = framesPerSecond > 0 ? 1000000000LL / framesPerSecond : 0;
-	clockState().nextTick = 0;
+	ClockState & state = clockState();
+	state.tickPeriod = framesPerSecond > 0 ? 1000000000LL / framesPerSecond : 0;
+	// The pacing timer starts now; its ticks keep to this grid.
+	state.nextTick = state.source->nowNanos() + state.tickPeriod;
 }
 
 void ofWaitForNextFrameTick() {
@@ -64,15 +67,14 @@ void ofWaitForNextFrameTick() {
 		return;
 	}
 	const int64_t now = state.source->nowNanos();
-	// A frame that overran by more than a period starts the timer afresh instead of
-	// rushing through the missed ticks.
-	if (state.nextTick == 0 || now - state.nextTick > state.tickPeriod) {
-		state.nextTick = now + state.tickPeriod;
-	}
 	if (now < state.nextTick) {
 		state.source->sleepUntilNanos(state.nextTick);
+		state.nextTick += state.tickPeriod;
+		return;
 	}
-	state.nextTick += state.tickPeriod;
+	// A frame longer than a period finds the tick already passed and goes on at once, as
+	// with a timer that has fired; waiting a whole period more would only slow a slow frame.
+	state.nextTick += ((now - state.nextTick) / state.tickPeriod + 1) * state.tickPeriod;
 }
 
 void ofMarkFrameEnd() {

@@ -6,7 +6,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-XvfbServer::XvfbServer(int width, int height) {
+XvfbServer::XvfbServer(int width, int height, bool withGLX) {
 	int fds[2];
 	if (pipe(fds) != 0) {
 		return;
@@ -18,7 +18,7 @@ XvfbServer::XvfbServer(int width, int height) {
 		const std::string fd = std::to_string(fds[1]);
 		// Xvfb picks a free display and writes its number to the pipe once it accepts clients.
 		execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", screen.c_str(),
-			"-nolisten", "tcp", "-noreset", "+extension", "GLX", static_cast<char *>(nullptr));
+			"-nolisten", "tcp", "-noreset", withGLX ? "+extension" : "-extension", "GLX", static_cast<char *>(nullptr));
 		_exit(127);
 	}
 	close(fds[1]);

@@ -6,7 +6,8 @@
 
 class XvfbServer {
 public:
-	XvfbServer(int width, int height);
+	// Without GLX no client can make an OpenGL context there.
+	XvfbServer(int width, int height, bool withGLX = true);
 	~XvfbServer();
 	XvfbServer(const XvfbServer &) = delete;
 	XvfbServer & operator=(const XvfbServer &) = delete;

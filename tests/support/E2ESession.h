@@ -1,0 +1,27 @@
+#pragma once
+// One run of the real program as a user would have it, on a private screen of a given size:
+// the screen, a client that looks at it and types, the program's own folder (write settings
+// and scans there before start()), and the process once started.
+
+#include "AppProcess.h"
+#include "AppSandbox.h"
+#include "XDisplayClient.h"
+#include "XvfbServer.h"
+
+#include <chrono>
+#include <memory>
+
+class E2ESession {
+public:
+	E2ESession(int screenWidth, int screenHeight);
+
+	// Starts the program on the screen.
+	AppProcess & start();
+	// Waits until the program's top-level window is viewable; 0 when it is not within the timeout.
+	unsigned long waitForWindow(std::chrono::milliseconds timeout = std::chrono::seconds(10));
+
+	XvfbServer screen;
+	XDisplayClient display;
+	AppSandbox sandbox;
+	std::unique_ptr<AppProcess> app;
+};

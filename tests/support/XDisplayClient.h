@@ -1,0 +1,81 @@
+#pragma once
+// A client of an X display that looks at it and drives it as a user and a window manager
+// would: reads the screen back, types keys and moves and clicks the mouse (XTest), finds a
+// process's window and asks it to close.
+
+#include <cstddef>
+#include <optional>
+#include <ostream>
+#include <string>
+#include <sys/types.h>
+#include <vector>
+
+struct _XDisplay;
+
+struct Rgb {
+	unsigned char r = 0;
+	unsigned char g = 0;
+	unsigned char b = 0;
+	bool operator==(const Rgb & other) const { return r == other.r && g == other.g && b == other.b; }
+	bool operator!=(const Rgb & other) const { return !(*this == other); }
+};
+
+std::ostream & operator<<(std::ostream & out, const Rgb & colour);
+
+// What the screen showed at one moment.
+class ScreenImage {
+public:
+	ScreenImage(int width, int height, std::vector<Rgb> pixels);
+	int width() const { return w; }
+	int height() const { return h; }
+	Rgb at(int x, int y) const { return pixels[static_cast<std::size_t>(y) * w + x]; }
+	std::size_t countOtherThan(Rgb colour) const;
+
+private:
+	int w;
+	int h;
+	std::vector<Rgb> pixels;
+};
+
+struct WindowGeometry {
+	int x = 0; // of the top-left corner, on the screen
+	int y = 0;
+	int width = 0;
+	int height = 0;
+	bool viewable = false; // mapped, and so are its ancestors
+};
+
+class XDisplayClient {
+public:
+	// Connects to ":N"; connected() tells whether that worked.
+	explicit XDisplayClient(const std::string & displayName);
+	~XDisplayClient();
+	XDisplayClient(const XDisplayClient &) = delete;
+	XDisplayClient & operator=(const XDisplayClient &) = delete;
+
+	bool connected() const { return display != nullptr; }
+	int screenWidth() const;
+	int screenHeight() const;
+
+	// Paints the root window, so that whatever a program leaves uncovered shows.
+	void fillRoot(Rgb colour);
+	ScreenImage capture();
+
+	// Keys by their X names: "Escape", "a", "space", "Return", "F1", "Left", "Shift_L".
+	void pressKey(const std::string & keyName);
+	void releaseKey(const std::string & keyName);
+	void tapKey(const std::string & keyName);
+	void moveMouse(int x, int y);
+	void clickMouse(int button);
+
+	// The top-level window whose _NET_WM_PID is pid, preferring a viewable one; 0 if none.
+	unsigned long windowOf(pid_t pid);
+	std::optional<WindowGeometry> geometry(unsigned long window);
+	// The close request of a window manager: WM_PROTOCOLS with WM_DELETE_WINDOW.
+	void sendCloseRequest(unsigned long window);
+	// True when the cursor that the screen shows now is fully transparent.
+	bool cursorHidden();
+
+private:
+	_XDisplay * display = nullptr;
+};
