@@ -16,12 +16,17 @@ ofPixels & ofPixels::operator=(const ofPixels & other) {
 	if (this == &other) {
 		return *this;
 	}
-	clear();
 	if (!other.isAllocated()) {
+		clear();
 		return *this;
 	}
 	const std::size_t size = other.getBytesPerRow() * static_cast<std::size_t>(other.height);
-	data = std::unique_ptr<unsigned char[], Release>(new unsigned char[size], [](unsigned char * bytes) { delete[] bytes; });
+	// A buffer of the same shape is reused: touching fresh pages costs far more than the copy.
+	const bool sameShape = isAllocated() && width == other.width && height == other.height && channels == other.channels;
+	if (!sameShape) {
+		clear();
+		data = std::unique_ptr<unsigned char[], Release>(new unsigned char[size], [](unsigned char * bytes) { delete[] bytes; });
+	}
 	std::memcpy(data.get(), other.data.get(), size);
 	width = other.width;
 	height = other.height;
