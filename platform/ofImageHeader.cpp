@@ -131,7 +131,8 @@ bool readBmp(const ByteReader & in, ofImageHeader & header) {
 	return true;
 }
 
-// The size of the first directory, which is the page decoded.
+// The size of the first directory, which is the page decoded. A tile is decoded whole into a
+// buffer of its own, so a small picture declaring huge tiles is as large as its tiles.
 bool readTiff(const ByteReader & in, ofImageHeader & header) {
 	if (!in.startsWith(0, "II") && !in.startsWith(0, "MM")) {
 		return false;
@@ -147,10 +148,14 @@ bool readTiff(const ByteReader & in, ofImageHeader & header) {
 	const std::uint32_t entryCount = in.number(directory, 2, bigEndian);
 	const std::uint32_t imageWidthTag = 256;
 	const std::uint32_t imageLengthTag = 257;
+	const std::uint32_t tileWidthTag = 322;
+	const std::uint32_t tileLengthTag = 323;
 	const std::uint32_t shortType = 3;
 	const std::uint32_t longType = 4;
 	bool widthFound = false;
 	bool heightFound = false;
+	std::uint64_t tileWidth = 0;
+	std::uint64_t tileHeight = 0;
 	for (std::uint32_t i = 0; i < entryCount; ++i) {
 		const std::uint64_t entry = directory + 2 + 12 * static_cast<std::uint64_t>(i);
 		if (!in.has(entry, 12)) {
@@ -158,21 +163,28 @@ bool readTiff(const ByteReader & in, ofImageHeader & header) {
 		}
 		const std::uint32_t tag = in.number(entry, 2, bigEndian);
 		const std::uint32_t type = in.number(entry + 2, 2, bigEndian);
-		if (tag != imageWidthTag && tag != imageLengthTag) {
+		if (tag != imageWidthTag && tag != imageLengthTag && tag != tileWidthTag && tag != tileLengthTag) {
 			continue;
 		}
 		if (type != shortType && type != longType) {
 			return false;
 		}
 		const std::uint32_t value = in.number(entry + 8, type == shortType ? 2 : 4, bigEndian);
-		if (tag == imageWidthTag) {
+		switch (tag) {
+		case imageWidthTag:
 			header.width = value;
 			widthFound = true;
-		} else {
+			break;
+		case imageLengthTag:
 			header.height = value;
 			heightFound = true;
+			break;
+		case tileWidthTag: tileWidth = value; break;
+		default: tileHeight = value; break;
 		}
 	}
+	header.width = std::max(header.width, tileWidth);
+	header.height = std::max(header.height, tileHeight);
 	return widthFound && heightFound;
 }
 

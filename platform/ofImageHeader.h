@@ -14,7 +14,8 @@ enum class ofImageFormat {
 };
 
 struct ofImageHeader {
-	// Of the frame that is decoded; for a GIF, of its logical screen and first frame together.
+	// Of the frame that is decoded, widened to whatever else the decoder holds whole: a GIF's
+	// logical screen, a TIFF's tile.
 	std::uint64_t width = 0;
 	std::uint64_t height = 0;
 	// The file length the header requires where that is cheap to know (uncompressed BMP), else 0.

@@ -398,10 +398,10 @@ bool writeJpegWithExif(const std::filesystem::path & path, int width, int height
 	return writeFileBytes(path, jpeg);
 }
 
-std::vector<unsigned char> directoryFirstTiff(int width, int height, unsigned char level) {
+std::vector<unsigned char> directoryFirstTiff(int width, int height, unsigned char level, int tileSide) {
 	const unsigned shortType = 3;
 	const unsigned longType = 4;
-	const unsigned entryCount = 9;
+	const unsigned entryCount = tileSide > 0 ? 10 : 9;
 	const unsigned pixelOffset = 8 + 2 + 12 * entryCount + 4;
 	const unsigned pixelBytes = static_cast<unsigned>(width * height);
 	std::vector<unsigned char> file = {'I', 'I', 42, 0};
@@ -412,10 +412,18 @@ std::vector<unsigned char> directoryFirstTiff(int width, int height, unsigned ch
 	appendTiffEntry(file, 258, shortType, 8);
 	appendTiffEntry(file, 259, shortType, 1);
 	appendTiffEntry(file, 262, shortType, 1);
-	appendTiffEntry(file, 273, longType, pixelOffset);
-	appendTiffEntry(file, 277, shortType, 1);
-	appendTiffEntry(file, 278, longType, static_cast<unsigned>(height));
-	appendTiffEntry(file, 279, longType, pixelBytes);
+	if (tileSide > 0) {
+		appendTiffEntry(file, 277, shortType, 1);
+		appendTiffEntry(file, 322, longType, static_cast<unsigned>(tileSide));
+		appendTiffEntry(file, 323, longType, static_cast<unsigned>(tileSide));
+		appendTiffEntry(file, 324, longType, pixelOffset);
+		appendTiffEntry(file, 325, longType, pixelBytes);
+	} else {
+		appendTiffEntry(file, 273, longType, pixelOffset);
+		appendTiffEntry(file, 277, shortType, 1);
+		appendTiffEntry(file, 278, longType, static_cast<unsigned>(height));
+		appendTiffEntry(file, 279, longType, pixelBytes);
+	}
 	appendLittleEndian(file, 0, 4);
 	file.insert(file.end(), pixelBytes, level);
 	return file;

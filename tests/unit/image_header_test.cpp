@@ -102,6 +102,16 @@ TEST(ImageHeader, WrongFormatOrGarbageIsRefused) {
 	}
 }
 
+TEST(ImageHeader, TiffTilesLargerThanThePictureCount) {
+	ofImageHeader header;
+	ASSERT_TRUE(ofReadImageHeader(ofImageFormat::TIFF, directoryFirstTiff(64, 48, 9, 80), header));
+	EXPECT_EQ(header.width, 80u);
+	EXPECT_EQ(header.height, 80u);
+	ASSERT_TRUE(ofReadImageHeader(ofImageFormat::TIFF, directoryFirstTiff(64, 48, 9, 16), header));
+	EXPECT_EQ(header.width, 64u);
+	EXPECT_EQ(header.height, 48u);
+}
+
 TEST(ImageHeader, UncompressedBmpRequiresItsPixelRows) {
 	TempFolder folder;
 	const std::vector<unsigned char> bmp = solidFile(folder / "a.bmp", ImageFileFormat::BMP);

@@ -99,6 +99,7 @@ std::vector<HostileCase> hostileCases() {
 		{"bomb.bmp", bomb(ImageFileFormat::BMP, 60000, 60000)},
 		{"bomb.tif", bomb(ImageFileFormat::TIFF, 60000, 60000)},
 		{"bomb.gif", bomb(ImageFileFormat::GIF, 60000, 60000)},
+		{"tile-bomb.tif", bytesOf([](const std::filesystem::path &) { return directoryFirstTiff(64, 48, 200, 65536); })},
 		// Each side drawable, but more pixels than any camera takes.
 		{"over-pixel-cap.png", bomb(ImageFileFormat::PNG, 16000, 13000)},
 		{"over-pixel-cap.jpg", bomb(ImageFileFormat::JPEG, 15000, 15000)},
@@ -190,14 +191,15 @@ TEST_F(ImageHostile, OtherFormatsUnderAllowedNamesAreNotDecoded) {
 	}
 }
 
-TEST_F(ImageHostile, WholeCopiesOfTheCutFilesStillLoad) {
-	// The cut files above fail for being cut, not for their kind: whole, each loads.
-	const std::vector<unsigned char> tiff = directoryFirstTiff(64, 48, 200);
-	ASSERT_TRUE(writeFileBytes(folder / "directory-first.tif", tiff));
+TEST_F(ImageHostile, SoundCopiesOfTheBrokenKindsStillLoad) {
+	// The cut and tiled files above fail for being cut or oversized, not for their kind.
+	ASSERT_TRUE(writeFileBytes(folder / "directory-first.tif", directoryFirstTiff(64, 48, 200)));
+	ASSERT_TRUE(writeFileBytes(folder / "tiled.tif", directoryFirstTiff(64, 64, 200, 64)));
 	const ImageFileFormat formats[] = {
 		ImageFileFormat::JPEG, ImageFileFormat::PNG, ImageFileFormat::BMP, ImageFileFormat::GIF, ImageFileFormat::TIFF};
 	ofImage image;
 	EXPECT_TRUE(image.load(folder / "directory-first.tif"));
+	EXPECT_TRUE(image.load(folder / "tiled.tif"));
 	for (ImageFileFormat format : formats) {
 		ASSERT_TRUE(writeSolidImage(folder / "whole", 64, 48, 90, 160, 30, format));
 		EXPECT_TRUE(image.load(folder / "whole"));
