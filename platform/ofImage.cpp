@@ -9,7 +9,8 @@
 
 namespace {
 
-// FreeImage reads from memory with a 32-bit length; no picture under the pixel cap needs more.
+// FreeImage reads from memory with a 32-bit length. An uncompressed 16-bit RGBA picture at the
+// pixel cap takes 1.6 GB, so no picture the decoder would accept is refused for its length.
 constexpr std::size_t maxFileBytes = 0x7FFFFFFF;
 
 } // namespace
