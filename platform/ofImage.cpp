@@ -34,6 +34,9 @@ ofImage_<PixelType> & ofImage_<PixelType>::operator=(const ofImage_ & other) {
 
 template <typename PixelType>
 bool ofImage_<PixelType>::load(const std::filesystem::path & path) {
+	// The old picture goes whatever the outcome; dropping it first halves the peak memory. The
+	// texture stays, to be refilled by a picture of the same shape.
+	pixels.clear();
 	// Read once: a file rewritten while it decodes cannot change under the decoder.
 	std::vector<unsigned char> bytes;
 	ofPixels decoded;
