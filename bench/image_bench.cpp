@@ -64,12 +64,18 @@ void freeImageDecode(benchmark::State & state, const std::filesystem::path & pat
 	}
 }
 
-// Decode, conversion and texture upload; glFinish so the upload is inside the time.
+// Decode, conversion and texture upload; glFinish so the upload is inside the time. A first
+// load outside the time makes the texture, so each timed load refills it as a stream of
+// same-sized scans does.
 void slotLoad(benchmark::State & state, const std::filesystem::path & path) {
 	if (!ready(state)) {
 		return;
 	}
 	ofImage image;
+	if (!image.load(path)) {
+		state.SkipWithError("load failed");
+		return;
+	}
 	for (auto _ : state) {
 		if (!image.load(path)) {
 			state.SkipWithError("load failed");
