@@ -61,13 +61,16 @@ HostileFile bytesOf(std::function<std::vector<unsigned char>(const std::filesyst
 	};
 }
 
+std::vector<unsigned char> bytesIfWritten(bool written, const std::filesystem::path & path) {
+	return written ? readFileBytes(path) : std::vector<unsigned char>();
+}
+
 std::vector<unsigned char> solid(const std::filesystem::path & scratch, ImageFileFormat format) {
-	return writeSolidImage(scratch, 64, 48, 90, 160, 30, format) ? readFileBytes(scratch) : std::vector<unsigned char>();
+	return bytesIfWritten(writeSolidImage(scratch, 64, 48, 90, 160, 30, format), scratch);
 }
 
 std::vector<unsigned char> twoTone(const std::filesystem::path & scratch, PixelLayout layout) {
-	return writeTwoToneImage(scratch, layout, 64, 48, {250, 120, 10, 255}, {10, 130, 140, 255}) ? readFileBytes(scratch)
-																								 : std::vector<unsigned char>();
+	return bytesIfWritten(writeTwoToneImage(scratch, layout, 64, 48, {250, 120, 10, 255}, {10, 130, 140, 255}), scratch);
 }
 
 HostileFile bomb(ImageFileFormat format, std::uint32_t width, std::uint32_t height) {
@@ -106,8 +109,7 @@ std::vector<HostileCase> hostileCases() {
 		{"zero-width.png", bomb(ImageFileFormat::PNG, 0, 48)},
 		// Decoded "successfully" with a grey lower part; only a decoder message tells.
 		{"cut.jpg", bytesOf([](const std::filesystem::path & scratch) {
-			 return writeQuadrantImage(scratch, 256, 256, ImageFileFormat::JPEG) ? cutInLastScan(readFileBytes(scratch), 0.5)
-																				   : std::vector<unsigned char>();
+			 return cutInLastScan(bytesIfWritten(writeQuadrantImage(scratch, 256, 256, ImageFileFormat::JPEG), scratch), 0.5);
 		 })},
 		{"cut-progressive.jpg", bytesOf([](const std::filesystem::path & scratch) {
 			 return cutInLastScan(twoTone(scratch, PixelLayout::ProgressiveJpeg), 0);
