@@ -1,28 +1,79 @@
 #include "ofImage.h"
 
-// Placeholder until the decoder lands.
-template <typename PixelType>
-struct ofImage_<PixelType>::Data {};
+#include "ofImageDecoder.h"
+#include "ofLog.h"
+#include "ofRegularFile.h"
+
+#include <iomanip>
+#include <vector>
+
+namespace {
+
+// FreeImage reads from memory with a 32-bit length. An uncompressed 16-bit RGBA picture at the
+// pixel cap takes 1.6 GB, so no picture the decoder would accept is refused for its length.
+constexpr std::size_t maxFileBytes = 0x7FFFFFFF;
+
+} // namespace
 
 template <typename PixelType>
-ofImage_<PixelType>::ofImage_() : data(nullptr) {}
+ofImage_<PixelType>::ofImage_(const ofImage_ & other) {
+	*this = other;
+}
+
 template <typename PixelType>
-ofImage_<PixelType>::~ofImage_() = default;
+ofImage_<PixelType> & ofImage_<PixelType>::operator=(const ofImage_ & other) {
+	if (this == &other) {
+		return *this;
+	}
+	pixels = other.pixels;
+	if (!pixels.isAllocated() || !texture.loadData(pixels)) {
+		clear();
+	}
+	return *this;
+}
+
 template <typename PixelType>
-ofImage_<PixelType>::ofImage_(const ofImage_ &) : data(nullptr) {}
+bool ofImage_<PixelType>::load(const std::filesystem::path & path) {
+	// The old picture goes whatever the outcome; dropping it first halves the peak memory. The
+	// texture stays, to be refilled by a picture of the same shape.
+	pixels.clear();
+	// Read once: a file rewritten while it decodes cannot change under the decoder.
+	std::vector<unsigned char> bytes;
+	ofPixels decoded;
+	if (ofReadRegularFile(path, maxFileBytes, bytes) && ofDecodeImage(bytes, path, ofTexture::getMaxSize(), decoded)
+		&& texture.loadData(decoded)) {
+		pixels = std::move(decoded);
+		return true;
+	}
+	ofLogError("ofImage") << "loadImage(): couldn't load image from \"" << std::quoted(path.string()) << "\"";
+	clear();
+	return false;
+}
+
 template <typename PixelType>
-ofImage_<PixelType> & ofImage_<PixelType>::operator=(const ofImage_ &) { return *this; }
+bool ofImage_<PixelType>::isAllocated() const {
+	return pixels.isAllocated();
+}
+
 template <typename PixelType>
-bool ofImage_<PixelType>::load(const std::filesystem::path &) { return false; }
+float ofImage_<PixelType>::getWidth() const {
+	return static_cast<float>(pixels.getWidth());
+}
+
 template <typename PixelType>
-bool ofImage_<PixelType>::isAllocated() const { return false; }
+float ofImage_<PixelType>::getHeight() const {
+	return static_cast<float>(pixels.getHeight());
+}
+
 template <typename PixelType>
-float ofImage_<PixelType>::getWidth() const { return 0; }
+void ofImage_<PixelType>::draw(float x, float y, float w, float h) const {
+	texture.draw(x, y, w, h);
+}
+
 template <typename PixelType>
-float ofImage_<PixelType>::getHeight() const { return 0; }
-template <typename PixelType>
-void ofImage_<PixelType>::draw(float, float, float, float) const {}
-template <typename PixelType>
-void ofImage_<PixelType>::clear() {}
+void ofImage_<PixelType>::clear() {
+	pixels.clear();
+	texture.clear();
+}
 
 template class ofImage_<unsigned char>;

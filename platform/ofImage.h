@@ -1,13 +1,15 @@
 #pragma once
 // An image slot: decoded pixels of 8-bit channels in memory plus a texture to draw them.
 
+#include "ofPixels.h"
+#include "ofTexture.h"
+
 #include <filesystem>
 
 template <typename PixelType>
 class ofImage_ {
 public:
-	ofImage_();
-	~ofImage_();
+	ofImage_() = default;
 	ofImage_(const ofImage_ & other);
 	ofImage_ & operator=(const ofImage_ & other);
 
@@ -26,8 +28,8 @@ public:
 	void clear();
 
 private:
-	struct Data;
-	Data * data;
+	ofPixels pixels;
+	ofTexture texture;
 };
 
 using ofImage = ofImage_<unsigned char>;

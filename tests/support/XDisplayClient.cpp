@@ -104,9 +104,11 @@ void XDisplayClient::fillRoot(Rgb colour) {
 }
 
 ScreenImage XDisplayClient::capture() {
-	const int width = screenWidth();
-	const int height = screenHeight();
-	XImage * image = XGetImage(display, DefaultRootWindow(display), 0, 0, static_cast<unsigned>(width),
+	return captureArea(0, 0, screenWidth(), screenHeight());
+}
+
+ScreenImage XDisplayClient::captureArea(int left, int top, int width, int height) {
+	XImage * image = XGetImage(display, DefaultRootWindow(display), left, top, static_cast<unsigned>(width),
 		static_cast<unsigned>(height), AllPlanes, ZPixmap);
 	if (!image) {
 		return ScreenImage(0, 0, {});
@@ -121,6 +123,11 @@ ScreenImage XDisplayClient::capture() {
 	}
 	XDestroyImage(image);
 	return ScreenImage(width, height, std::move(pixels));
+}
+
+Rgb XDisplayClient::pixel(int x, int y) {
+	const ScreenImage image = captureArea(x, y, 1, 1);
+	return image.width() == 1 ? image.at(0, 0) : Rgb{};
 }
 
 void XDisplayClient::pressKey(const std::string & keyName) {

@@ -60,6 +60,9 @@ public:
 	// Paints the root window, so that whatever a program leaves uncovered shows.
 	void fillRoot(Rgb colour);
 	ScreenImage capture();
+	ScreenImage captureArea(int left, int top, int width, int height);
+	// One pixel of the screen, cheap enough to sample a fade frame by frame.
+	Rgb pixel(int x, int y);
 
 	// Keys by their X names: "Escape", "a", "space", "Return", "F1", "Left", "Shift_L".
 	void pressKey(const std::string & keyName);

@@ -229,6 +229,8 @@ TEST(RunApp, WithoutAWindowNoHookRunsAndTheExitStatusIsNonZero) {
 		void setup() override { _exit(3); }
 		void update() override { _exit(4); }
 	};
+	// A fresh process: other tests of this binary may have made a real window.
+	GTEST_FLAG_SET(death_test_style, "threadsafe");
 	std::vector<std::string> calls;
 	auto window = std::make_shared<RecordingWindow>(calls);
 	window->context = false;

@@ -1,0 +1,205 @@
+#include "ofImageDecoder.h"
+
+#include "ofImageHeader.h"
+
+#include <FreeImage.h>
+#include <tiffio.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cstdarg>
+#include <cstdio>
+#include <limits>
+#include <memory>
+#include <string>
+
+static_assert(FREEIMAGE_COLORORDER == FREEIMAGE_COLORORDER_BGR, "pixels are handed to the texture blue first");
+
+namespace {
+
+struct BitmapUnloader {
+	void operator()(FIBITMAP * bitmap) const { FreeImage_Unload(bitmap); }
+};
+using Bitmap = std::unique_ptr<FIBITMAP, BitmapUnloader>;
+
+struct MemoryCloser {
+	void operator()(FIMEMORY * memory) const { FreeImage_CloseMemory(memory); }
+};
+using Memory = std::unique_ptr<FIMEMORY, MemoryCloser>;
+
+// Set while a decode runs: a message saying the data ended early or is corrupt fails it. A
+// JPEG cut short, for one, decodes "successfully" with a grey lower part and only says so here.
+bool * brokenDataReported = nullptr;
+
+void noteDecoderMessage(const char * message) {
+	if (!brokenDataReported) {
+		return;
+	}
+	std::string text(message);
+	std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::tolower(c); });
+	static const char * const brokenDataSigns[] = {
+		"premature end", "corrupt", "read error", "not enough data", "eof", "unexpected end", "incomplete"};
+	for (const char * sign : brokenDataSigns) {
+		if (text.find(sign) != std::string::npos) {
+			*brokenDataReported = true;
+		}
+	}
+}
+
+void onFreeImageMessage(FREE_IMAGE_FORMAT, const char * message) {
+	noteDecoderMessage(message);
+}
+
+// Debian's FreeImage decodes TIFF and reads EXIF with the system libtiff, whose own handlers
+// print dozens of lines to stderr for an ordinary picture.
+void onTiffMessage(const char *, const char * format, va_list arguments) {
+	char message[1024];
+	std::vsnprintf(message, sizeof message, format, arguments);
+	noteDecoderMessage(message);
+}
+
+void initialiseDecoders() {
+	static const bool initialised = [] {
+		TIFFSetWarningHandler(onTiffMessage);
+		TIFFSetErrorHandler(onTiffMessage);
+		FreeImage_Initialise(FALSE);
+		FreeImage_SetOutputMessage(onFreeImageMessage);
+		return true;
+	}();
+	static_cast<void>(initialised);
+}
+
+class BrokenDataWatch {
+public:
+	BrokenDataWatch() { brokenDataReported = &reported; }
+	~BrokenDataWatch() { brokenDataReported = nullptr; }
+	BrokenDataWatch(const BrokenDataWatch &) = delete;
+	BrokenDataWatch & operator=(const BrokenDataWatch &) = delete;
+	bool brokenDataSeen() const { return reported; }
+
+private:
+	bool reported = false;
+};
+
+struct DecodedFormat {
+	FREE_IMAGE_FORMAT fif;
+	ofImageFormat format;
+};
+
+// The program shows these five; FreeImage's other plugins are not trusted with outside files.
+bool decodedFormat(FREE_IMAGE_FORMAT fif, DecodedFormat & decoded) {
+	static const DecodedFormat formats[] = {
+		{FIF_JPEG, ofImageFormat::JPEG},
+		{FIF_PNG, ofImageFormat::PNG},
+		{FIF_BMP, ofImageFormat::BMP},
+		{FIF_TIFF, ofImageFormat::TIFF},
+		{FIF_GIF, ofImageFormat::GIF},
+	};
+	for (const DecodedFormat & candidate : formats) {
+		if (candidate.fif == fif) {
+			decoded = candidate;
+			return true;
+		}
+	}
+	return false;
+}
+
+bool fitsLimits(std::uint64_t width, std::uint64_t height, int maxSide) {
+	const std::uint64_t side = static_cast<std::uint64_t>(std::max(maxSide, 0));
+	return width > 0 && height > 0 && width <= side && height <= side && width * height <= ofMaxImagePixels;
+}
+
+// Samples other than 8-bit ones: 16-bit grey and colour keep their high byte; other single
+// samples (float, 32-bit) are scaled from their range to 8-bit grey. Null where FreeImage has
+// no conversion (float colour).
+Bitmap toEightBitSamples(FIBITMAP * bitmap) {
+	switch (FreeImage_GetImageType(bitmap)) {
+	case FIT_UINT16: return Bitmap(FreeImage_ConvertTo8Bits(bitmap));
+	case FIT_RGB16: return Bitmap(FreeImage_ConvertTo24Bits(bitmap));
+	case FIT_RGBA16: return Bitmap(FreeImage_ConvertTo32Bits(bitmap));
+	default: return Bitmap(FreeImage_ConvertToStandardType(bitmap, TRUE));
+	}
+}
+
+bool isGreyOrTrueColour(FIBITMAP * bitmap) {
+	const unsigned bitsPerPixel = FreeImage_GetBPP(bitmap);
+	if (bitsPerPixel == 24 || bitsPerPixel == 32) {
+		return true;
+	}
+	return bitsPerPixel == 8 && FreeImage_GetColorType(bitmap) == FIC_MINISBLACK && !FreeImage_IsTransparent(bitmap);
+}
+
+// Palettes, fewer than 8 bits per pixel and 16-bit packed pixels become BGR, or BGRA when
+// transparent; 8-bit grey stays grey.
+Bitmap toGreyOrTrueColour(Bitmap bitmap) {
+	if (FreeImage_GetImageType(bitmap.get()) != FIT_BITMAP) {
+		bitmap = toEightBitSamples(bitmap.get());
+		if (!bitmap) {
+			return nullptr;
+		}
+	}
+	if (isGreyOrTrueColour(bitmap.get())) {
+		return bitmap;
+	}
+	if (FreeImage_IsTransparent(bitmap.get())) {
+		return Bitmap(FreeImage_ConvertTo32Bits(bitmap.get()));
+	}
+	return Bitmap(FreeImage_ConvertTo24Bits(bitmap.get()));
+}
+
+// Hands the bitmap's own buffer to the pixels, which free it with the bitmap.
+bool adoptBitmap(Bitmap bitmap, int maxSide, ofPixels & pixels) {
+	const unsigned width = FreeImage_GetWidth(bitmap.get());
+	const unsigned height = FreeImage_GetHeight(bitmap.get());
+	const int channels = static_cast<int>(FreeImage_GetBPP(bitmap.get()) / 8);
+	unsigned char * bits = FreeImage_GetBits(bitmap.get());
+	if (!bits || !fitsLimits(width, height, maxSide)
+		|| FreeImage_GetPitch(bitmap.get()) != ofPixels::bytesPerRow(static_cast<int>(width), channels)) {
+		return false;
+	}
+	FIBITMAP * owner = bitmap.release();
+	pixels = ofPixels(static_cast<int>(width), static_cast<int>(height), channels, bits,
+		[owner](unsigned char *) { FreeImage_Unload(owner); });
+	return true;
+}
+
+} // namespace
+
+bool ofDecodeImage(const std::vector<unsigned char> & bytes, const std::filesystem::path & fileName, int maxSide,
+	ofPixels & pixels) {
+	pixels.clear();
+	// FreeImage opens an empty memory stream for writing and would sniff unwritten bytes.
+	if (bytes.empty() || bytes.size() > std::numeric_limits<DWORD>::max()) {
+		return false;
+	}
+	initialiseDecoders();
+	Memory memory(FreeImage_OpenMemory(const_cast<BYTE *>(bytes.data()), static_cast<DWORD>(bytes.size())));
+	if (!memory) {
+		return false;
+	}
+	FREE_IMAGE_FORMAT fif = FreeImage_GetFileTypeFromMemory(memory.get(), 0);
+	if (fif == FIF_UNKNOWN) {
+		fif = FreeImage_GetFIFFromFilename(fileName.c_str());
+	}
+	DecodedFormat decoded{};
+	ofImageHeader header;
+	if (!decodedFormat(fif, decoded) || !ofReadImageHeader(decoded.format, bytes, header)
+		|| !fitsLimits(header.width, header.height, maxSide) || header.requiredFileSize > bytes.size()) {
+		return false;
+	}
+
+	Bitmap bitmap;
+	{
+		BrokenDataWatch watch;
+		FreeImage_SeekMemory(memory.get(), 0, SEEK_SET);
+		bitmap.reset(FreeImage_LoadFromMemory(decoded.fif, memory.get(), 0));
+		if (watch.brokenDataSeen()) {
+			return false;
+		}
+	}
+	if (!bitmap || !FreeImage_HasPixels(bitmap.get())) {
+		return false;
+	}
+	bitmap = toGreyOrTrueColour(std::move(bitmap));
+	return bitmap && adoptBitmap(std::move(bitmap), maxSide, pixels);
+}

@@ -1,0 +1,242 @@
+#include "ofImageHeader.h"
+
+#include <algorithm>
+#include <cstring>
+#include <limits>
+
+namespace {
+
+// Bounds-checked reads of little- and big-endian numbers at an offset.
+class ByteReader {
+public:
+	explicit ByteReader(const std::vector<unsigned char> & bytes) : bytes(bytes) {}
+
+	bool has(std::uint64_t offset, std::uint64_t count) const {
+		return offset <= bytes.size() && count <= bytes.size() - offset;
+	}
+	bool startsWith(std::uint64_t offset, const char * text) const {
+		const std::size_t length = std::strlen(text);
+		return has(offset, length) && std::memcmp(bytes.data() + offset, text, length) == 0;
+	}
+	std::uint32_t number(std::uint64_t offset, int count, bool bigEndian) const {
+		std::uint32_t value = 0;
+		for (int i = 0; i < count; ++i) {
+			const int index = bigEndian ? i : count - 1 - i;
+			value = (value << 8) | bytes[offset + index];
+		}
+		return value;
+	}
+	std::size_t size() const { return bytes.size(); }
+	unsigned char operator[](std::uint64_t offset) const { return bytes[offset]; }
+
+private:
+	const std::vector<unsigned char> & bytes;
+};
+
+bool isJpegFrameMarker(unsigned char marker) {
+	return marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC;
+}
+
+// Walks the markers up to the frame header, which holds the size every scan decodes into.
+bool readJpeg(const ByteReader & in, ofImageHeader & header) {
+	if (!in.has(0, 2) || in[0] != 0xFF || in[1] != 0xD8) {
+		return false;
+	}
+	std::uint64_t offset = 2;
+	while (in.has(offset, 2) && in[offset] == 0xFF) {
+		while (in.has(offset, 2) && in[offset + 1] == 0xFF) {
+			++offset;
+		}
+		if (!in.has(offset, 2)) {
+			return false;
+		}
+		const unsigned char marker = in[offset + 1];
+		offset += 2;
+		if (marker == 0x01 || (marker >= 0xD0 && marker <= 0xD7)) {
+			continue;
+		}
+		if (marker == 0xD9 || marker == 0xDA || !in.has(offset, 2)) {
+			return false;
+		}
+		const std::uint32_t length = in.number(offset, 2, true);
+		if (isJpegFrameMarker(marker)) {
+			if (length < 8 || !in.has(offset, 7)) {
+				return false;
+			}
+			header.height = in.number(offset + 3, 2, true);
+			header.width = in.number(offset + 5, 2, true);
+			return true;
+		}
+		if (length < 2) {
+			return false;
+		}
+		offset += length;
+	}
+	return false;
+}
+
+bool readPng(const ByteReader & in, ofImageHeader & header) {
+	if (!in.startsWith(0, "\x89PNG\r\n\x1a\n") || !in.startsWith(12, "IHDR") || !in.has(16, 8)) {
+		return false;
+	}
+	header.width = in.number(16, 4, true);
+	header.height = in.number(20, 4, true);
+	return true;
+}
+
+std::uint64_t saturatingProduct(std::uint64_t a, std::uint64_t b) {
+	if (a != 0 && b > std::numeric_limits<std::uint64_t>::max() / a) {
+		return std::numeric_limits<std::uint64_t>::max();
+	}
+	return a * b;
+}
+
+// Uncompressed rows are read straight from the file, so a file cut short loads with rows
+// missing and no message; the length they need is known from the header.
+bool readBmp(const ByteReader & in, ofImageHeader & header) {
+	if (!in.startsWith(0, "BM") || !in.has(10, 8)) {
+		return false;
+	}
+	const std::uint32_t pixelOffset = in.number(10, 4, false);
+	const std::uint32_t infoSize = in.number(14, 4, false);
+	std::uint64_t bitsPerPixel = 0;
+	std::uint32_t compression = 0;
+	if (infoSize == 12 && in.has(18, 8)) {
+		header.width = in.number(18, 2, false);
+		header.height = in.number(20, 2, false);
+		bitsPerPixel = in.number(24, 2, false);
+	} else if (infoSize >= 40 && in.has(18, 16)) {
+		const std::int64_t width = static_cast<std::int32_t>(in.number(18, 4, false));
+		const std::int64_t height = static_cast<std::int32_t>(in.number(22, 4, false));
+		if (width < 0) {
+			return false;
+		}
+		header.width = static_cast<std::uint64_t>(width);
+		// A negative height marks rows stored top-down.
+		header.height = static_cast<std::uint64_t>(height < 0 ? -height : height);
+		bitsPerPixel = in.number(28, 2, false);
+		compression = in.number(30, 4, false);
+	} else {
+		return false;
+	}
+	const std::uint32_t uncompressed = 0;
+	const std::uint32_t bitFields = 3;
+	if (compression == uncompressed || compression == bitFields) {
+		const std::uint64_t rowBytes = (saturatingProduct(header.width, bitsPerPixel) + 31) / 32 * 4;
+		const std::uint64_t pixelBytes = saturatingProduct(rowBytes, header.height);
+		header.requiredFileSize = pixelBytes > std::numeric_limits<std::uint64_t>::max() - pixelOffset
+			? std::numeric_limits<std::uint64_t>::max()
+			: pixelOffset + pixelBytes;
+	}
+	return true;
+}
+
+// The size of the first directory, which is the page decoded. A tile is decoded whole into a
+// buffer of its own, so a small picture declaring huge tiles is as large as its tiles.
+bool readTiff(const ByteReader & in, ofImageHeader & header) {
+	if (!in.startsWith(0, "II") && !in.startsWith(0, "MM")) {
+		return false;
+	}
+	const bool bigEndian = in[0] == 'M';
+	if (!in.has(0, 8) || in.number(2, 2, bigEndian) != 42) {
+		return false;
+	}
+	const std::uint64_t directory = in.number(4, 4, bigEndian);
+	if (!in.has(directory, 2)) {
+		return false;
+	}
+	const std::uint32_t entryCount = in.number(directory, 2, bigEndian);
+	const std::uint32_t imageWidthTag = 256;
+	const std::uint32_t imageLengthTag = 257;
+	const std::uint32_t tileWidthTag = 322;
+	const std::uint32_t tileLengthTag = 323;
+	const std::uint32_t shortType = 3;
+	const std::uint32_t longType = 4;
+	bool widthFound = false;
+	bool heightFound = false;
+	std::uint64_t tileWidth = 0;
+	std::uint64_t tileHeight = 0;
+	for (std::uint32_t i = 0; i < entryCount; ++i) {
+		const std::uint64_t entry = directory + 2 + 12 * static_cast<std::uint64_t>(i);
+		if (!in.has(entry, 12)) {
+			return false;
+		}
+		const std::uint32_t tag = in.number(entry, 2, bigEndian);
+		const std::uint32_t type = in.number(entry + 2, 2, bigEndian);
+		if (tag != imageWidthTag && tag != imageLengthTag && tag != tileWidthTag && tag != tileLengthTag) {
+			continue;
+		}
+		if (type != shortType && type != longType) {
+			return false;
+		}
+		const std::uint32_t value = in.number(entry + 8, type == shortType ? 2 : 4, bigEndian);
+		switch (tag) {
+		case imageWidthTag:
+			header.width = value;
+			widthFound = true;
+			break;
+		case imageLengthTag:
+			header.height = value;
+			heightFound = true;
+			break;
+		case tileWidthTag: tileWidth = value; break;
+		default: tileHeight = value; break;
+		}
+	}
+	header.width = std::max(header.width, tileWidth);
+	header.height = std::max(header.height, tileHeight);
+	return widthFound && heightFound;
+}
+
+// FreeImage allocates the logical screen for playback and the frame for a plain load, so
+// both count: the size taken is the larger of the two in each direction.
+bool readGif(const ByteReader & in, ofImageHeader & header) {
+	if ((!in.startsWith(0, "GIF87a") && !in.startsWith(0, "GIF89a")) || !in.has(6, 7)) {
+		return false;
+	}
+	header.width = in.number(6, 2, false);
+	header.height = in.number(8, 2, false);
+	const unsigned char screenFlags = in[10];
+	std::uint64_t offset = 13;
+	const unsigned char hasColorTable = 0x80;
+	if (screenFlags & hasColorTable) {
+		offset += 3ull << ((screenFlags & 0x07) + 1);
+	}
+	const unsigned char extensionBlock = 0x21;
+	const unsigned char imageBlock = 0x2C;
+	while (in.has(offset, 1)) {
+		const unsigned char block = in[offset];
+		if (block == imageBlock) {
+			if (!in.has(offset + 1, 8)) {
+				return false;
+			}
+			header.width = std::max<std::uint64_t>(header.width, in.number(offset + 5, 2, false));
+			header.height = std::max<std::uint64_t>(header.height, in.number(offset + 7, 2, false));
+			return true;
+		}
+		if (block != extensionBlock || !in.has(offset, 2)) {
+			return false;
+		}
+		offset += 2;
+		while (in.has(offset, 1) && in[offset] != 0) {
+			offset += 1 + in[offset];
+		}
+		offset += 1;
+	}
+	return false;
+}
+
+} // namespace
+
+bool ofReadImageHeader(ofImageFormat format, const std::vector<unsigned char> & bytes, ofImageHeader & header) {
+	header = ofImageHeader();
+	const ByteReader in(bytes);
+	switch (format) {
+	case ofImageFormat::JPEG: return readJpeg(in, header);
+	case ofImageFormat::PNG: return readPng(in, header);
+	case ofImageFormat::BMP: return readBmp(in, header);
+	case ofImageFormat::TIFF: return readTiff(in, header);
+	case ofImageFormat::GIF: return readGif(in, header);
+	}
+	return false;
+}

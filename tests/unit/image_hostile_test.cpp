@@ -1,0 +1,210 @@
+// Hostile and broken files in the scan folder: each load fails at once with the one error line,
+// an empty slot and no memory spent on the picture it pretends to be.
+#include "GLTestContext.h"
+#include "ImageFixtures.h"
+#include "LogRecorder.h"
+#include "TempFolder.h"
+#include "ofImage.h"
+
+#include <FreeImage.h>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <functional>
+#include <string>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+long peakResidentKilobytes() {
+	rusage usage{};
+	getrusage(RUSAGE_SELF, &usage);
+	return usage.ru_maxrss;
+}
+
+// Far below the gigabytes a decoder fills for the pictures these files pretend to hold.
+constexpr long memoryBoundKilobytes = 64 * 1024;
+
+std::vector<unsigned char> cutShort(std::vector<unsigned char> bytes, double keptFraction) {
+	bytes.resize(static_cast<std::size_t>(static_cast<double>(bytes.size()) * keptFraction));
+	return bytes;
+}
+
+// Keeps everything before the last scan and the given part of that scan, as a JPEG still
+// being written looks: a baseline one within its only scan, a progressive one between scans.
+std::vector<unsigned char> cutInLastScan(std::vector<unsigned char> jpeg, double keptFraction) {
+	const unsigned char startOfScan[] = {0xFF, 0xDA};
+	const auto scan = std::find_end(jpeg.begin(), jpeg.end(), std::begin(startOfScan), std::end(startOfScan));
+	jpeg.erase(scan + static_cast<long>(static_cast<double>(jpeg.end() - scan) * keptFraction), jpeg.end());
+	return jpeg;
+}
+
+std::vector<unsigned char> textBytes(const std::string & text) {
+	return std::vector<unsigned char>(text.begin(), text.end());
+}
+
+// Makes the file under the given name in the folder; false when it cannot.
+using HostileFile = std::function<bool(const std::filesystem::path & path)>;
+
+struct HostileCase {
+	std::string name;
+	HostileFile make;
+};
+
+HostileFile bytesOf(std::function<std::vector<unsigned char>(const std::filesystem::path & scratch)> bytes) {
+	return [bytes](const std::filesystem::path & path) {
+		const std::vector<unsigned char> content = bytes(path.parent_path() / ("scratch-" + path.filename().string()));
+		return !content.empty() && writeFileBytes(path, content);
+	};
+}
+
+std::vector<unsigned char> bytesIfWritten(bool written, const std::filesystem::path & path) {
+	return written ? readFileBytes(path) : std::vector<unsigned char>();
+}
+
+std::vector<unsigned char> solid(const std::filesystem::path & scratch, ImageFileFormat format) {
+	return bytesIfWritten(writeSolidImage(scratch, 64, 48, 90, 160, 30, format), scratch);
+}
+
+std::vector<unsigned char> twoTone(const std::filesystem::path & scratch, PixelLayout layout) {
+	return bytesIfWritten(writeTwoToneImage(scratch, layout, 64, 48, {250, 120, 10, 255}, {10, 130, 140, 255}), scratch);
+}
+
+HostileFile bomb(ImageFileFormat format, std::uint32_t width, std::uint32_t height) {
+	return bytesOf([=](const std::filesystem::path & scratch) {
+		return withDeclaredSize(solid(scratch, format), width, height);
+	});
+}
+
+HostileFile truncated(ImageFileFormat format) {
+	return bytesOf([=](const std::filesystem::path & scratch) { return cutShort(solid(scratch, format), 0.6); });
+}
+
+std::vector<HostileCase> hostileCases() {
+	return {
+		{"pipe.jpg", [](const std::filesystem::path & path) { return mkfifo(path.c_str(), 0600) == 0; }},
+		{"device.jpg",
+			[](const std::filesystem::path & path) {
+				std::error_code error;
+				std::filesystem::create_symlink("/dev/zero", path, error);
+				return !error;
+			}},
+		{"empty.png", [](const std::filesystem::path & path) { return writeFileBytes(path, {}); }},
+		// Pictures larger than a texture can be, in a few hundred bytes each.
+		{"bomb.jpg", bomb(ImageFileFormat::JPEG, 60000, 60000)},
+		{"progressive-bomb.jpg", bytesOf([](const std::filesystem::path & scratch) {
+			 return withDeclaredSize(twoTone(scratch, PixelLayout::ProgressiveJpeg), 60000, 60000);
+		 })},
+		{"bomb.png", bomb(ImageFileFormat::PNG, 60000, 60000)},
+		{"bomb.bmp", bomb(ImageFileFormat::BMP, 60000, 60000)},
+		{"bomb.tif", bomb(ImageFileFormat::TIFF, 60000, 60000)},
+		{"bomb.gif", bomb(ImageFileFormat::GIF, 60000, 60000)},
+		{"tile-bomb.tif", bytesOf([](const std::filesystem::path &) { return directoryFirstTiff(64, 48, 200, 65536); })},
+		// Each side drawable, but more pixels than any camera takes.
+		{"over-pixel-cap.png", bomb(ImageFileFormat::PNG, 16000, 13000)},
+		{"over-pixel-cap.jpg", bomb(ImageFileFormat::JPEG, 15000, 15000)},
+		{"zero-width.png", bomb(ImageFileFormat::PNG, 0, 48)},
+		// Decoded "successfully" with a grey lower part; only a decoder message tells.
+		{"cut.jpg", bytesOf([](const std::filesystem::path & scratch) {
+			 return cutInLastScan(bytesIfWritten(writeQuadrantImage(scratch, 256, 256, ImageFileFormat::JPEG), scratch), 0.5);
+		 })},
+		{"cut-progressive.jpg", bytesOf([](const std::filesystem::path & scratch) {
+			 return cutInLastScan(twoTone(scratch, PixelLayout::ProgressiveJpeg), 0);
+		 })},
+		{"cut.png", truncated(ImageFileFormat::PNG)},
+		{"cut.bmp", truncated(ImageFileFormat::BMP)},
+		{"cut.gif", truncated(ImageFileFormat::GIF)},
+		{"cut.tif", truncated(ImageFileFormat::TIFF)},
+		{"cut-directory-first.tif",
+			bytesOf([](const std::filesystem::path &) { return cutShort(directoryFirstTiff(64, 48, 200), 0.6); })},
+		{"float-colour.tif", bytesOf([](const std::filesystem::path & scratch) {
+			 return twoTone(scratch, PixelLayout::FloatRgbTiff);
+		 })},
+		{"text.gif", bytesOf([](const std::filesystem::path &) { return textBytes("GIF? no, just text\n"); })},
+	};
+}
+
+// Content of formats FreeImage would decode with plugins we do not trust, under allowed names.
+struct ForeignFormatCase {
+	const char * name;
+	std::vector<unsigned char> header;
+};
+
+const ForeignFormatCase foreignFormats[] = {
+	{"photoshop.jpg", {'8', 'B', 'P', 'S', 0, 1, 0, 0, 0, 0, 0, 0, 0, 3, 0, 0, 0, 16, 0, 0, 0, 16, 0, 8, 0, 3, 0, 0, 0, 0, 0, 0,
+						  0, 0, 0, 0, 0, 0, 0, 0}},
+	{"openexr.png", {0x76, 0x2F, 0x31, 0x01, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}},
+	{"jpeg2000-codestream.tif",
+		{0xFF, 0x4F, 0xFF, 0x51, 0, 0x29, 0, 0, 0, 0, 0, 16, 0, 0, 0, 16, 0, 0, 0, 0, 0, 0, 0, 0}},
+	{"jpeg2000.jpeg", {0, 0, 0, 0x0C, 0x6A, 0x50, 0x20, 0x20, 0x0D, 0x0A, 0x87, 0x0A, 0, 0, 0, 0, 0, 0, 0, 0}},
+	{"radiance.bmp", {'#', '?', 'R', 'A', 'D', 'I', 'A', 'N', 'C', 'E', '\n', 'F', 'O', 'R', 'M', 'A', 'T', '\n'}},
+	{"webp.gif", {'R', 'I', 'F', 'F', 30, 0, 0, 0, 'W', 'E', 'B', 'P', 'V', 'P', '8', ' ', 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}},
+	{"pcx.tiff", {0x0A, 5, 1, 8, 0, 0, 0, 0, 15, 0, 15, 0, 0, 0, 0, 0}},
+};
+
+class ImageHostile : public ::testing::Test {
+protected:
+	void SetUp() override { ASSERT_TRUE(ensureGLContext()); }
+
+	void expectRefused(const std::filesystem::path & path) {
+		ofImage image;
+		ASSERT_TRUE(writeSolidImage(folder / "held.png", 8, 8, 1, 2, 3, ImageFileFormat::PNG));
+		ASSERT_TRUE(image.load(folder / "held.png"));
+		log.clear();
+		const long peakBefore = peakResidentKilobytes();
+		EXPECT_FALSE(image.load(path));
+		EXPECT_LT(peakResidentKilobytes() - peakBefore, memoryBoundKilobytes);
+		EXPECT_FALSE(image.isAllocated());
+		EXPECT_EQ(image.getWidth(), 0.f);
+		ASSERT_EQ(log.lines().size(), 1u);
+		EXPECT_EQ(log.lines()[0],
+			"[ error ] ofImage: loadImage(): couldn't load image from \"\"" + path.string() + "\"\"");
+	}
+
+	TempFolder folder;
+	LogRecorder log;
+};
+
+} // namespace
+
+TEST_F(ImageHostile, EachHostileFileFailsAtOnceWithinASmallMemoryBound) {
+	for (const HostileCase & c : hostileCases()) {
+		SCOPED_TRACE(c.name);
+		const std::filesystem::path path = folder / c.name;
+		ASSERT_TRUE(c.make(path));
+		expectRefused(path);
+	}
+}
+
+TEST_F(ImageHostile, OtherFormatsUnderAllowedNamesAreNotDecoded) {
+	const FREE_IMAGE_FORMAT shown[] = {FIF_JPEG, FIF_PNG, FIF_BMP, FIF_TIFF, FIF_GIF};
+	for (const ForeignFormatCase & c : foreignFormats) {
+		SCOPED_TRACE(c.name);
+		const std::filesystem::path path = folder / c.name;
+		ASSERT_TRUE(writeFileBytes(path, c.header));
+		// The content really is of another format that FreeImage knows.
+		const FREE_IMAGE_FORMAT recognised = FreeImage_GetFileType(path.c_str(), 0);
+		EXPECT_NE(recognised, FIF_UNKNOWN);
+		EXPECT_EQ(std::find(std::begin(shown), std::end(shown), recognised), std::end(shown));
+		expectRefused(path);
+	}
+}
+
+TEST_F(ImageHostile, SoundCopiesOfTheBrokenKindsStillLoad) {
+	// The cut and tiled files above fail for being cut or oversized, not for their kind.
+	ASSERT_TRUE(writeFileBytes(folder / "directory-first.tif", directoryFirstTiff(64, 48, 200)));
+	ASSERT_TRUE(writeFileBytes(folder / "tiled.tif", directoryFirstTiff(64, 64, 200, 64)));
+	const ImageFileFormat formats[] = {
+		ImageFileFormat::JPEG, ImageFileFormat::PNG, ImageFileFormat::BMP, ImageFileFormat::GIF, ImageFileFormat::TIFF};
+	ofImage image;
+	EXPECT_TRUE(image.load(folder / "directory-first.tif"));
+	EXPECT_TRUE(image.load(folder / "tiled.tif"));
+	for (ImageFileFormat format : formats) {
+		ASSERT_TRUE(writeSolidImage(folder / "whole", 64, 48, 90, 160, 30, format));
+		EXPECT_TRUE(image.load(folder / "whole"));
+	}
+	EXPECT_TRUE(log.lines().empty());
+}
