@@ -12,12 +12,12 @@
 namespace {
 
 int currentHeight = kGLTestHeight;
+std::unique_ptr<ofAppGLFWWindow> window;
 
 } // namespace
 
 bool ensureGLContext() {
 	static std::unique_ptr<XvfbServer> server;
-	static std::unique_ptr<ofAppGLFWWindow> window;
 	if (window && window->hasContext()) {
 		return true;
 	}
@@ -43,4 +43,8 @@ ofColor readPixel(int x, int y) {
 	glReadBuffer(GL_BACK);
 	glReadPixels(x, currentHeight - 1 - y, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
 	return {rgba[0], rgba[1], rgba[2], rgba[3]};
+}
+
+void swapTestBuffers() {
+	window->swapBuffers();
 }

@@ -16,5 +16,8 @@ bool ensureGLContext();
 // Clears the window's buffer and sets the default screen view for a width x height area.
 void beginTestFrame(int width = kGLTestWidth, int height = kGLTestHeight);
 
+// Shows the drawn frame, as the main loop does at the end of each frame.
+void swapTestBuffers();
+
 // RGBA of the drawn pixel at (x, y), with y counted from the top as the app draws.
 ofColor readPixel(int x, int y);
