@@ -12,12 +12,13 @@
 namespace {
 
 int currentHeight = kGLTestHeight;
+// Declared in this order so that the window goes before its screen at exit.
+std::unique_ptr<XvfbServer> server;
 std::unique_ptr<ofAppGLFWWindow> window;
 
 } // namespace
 
 bool ensureGLContext() {
-	static std::unique_ptr<XvfbServer> server;
 	if (window && window->hasContext()) {
 		return true;
 	}
