@@ -15,6 +15,7 @@
 #include <fstream>
 #include <functional>
 #include <malloc.h>
+#include <new>
 #include <string>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -245,7 +246,11 @@ TEST_F(ImageHostile, RunningOutOfMemoryIsAFailedLoad) {
 		},
 		[&] {
 			ofImage slot;
-			return std::string(slot.load(path) ? "loaded" : "refused");
+			try {
+				return std::string(slot.load(path) ? "loaded" : "refused");
+			} catch (const std::bad_alloc &) {
+				return std::string("std::bad_alloc escaped the load");
+			}
 		});
 	ASSERT_TRUE(run.ran) << run.reason;
 	EXPECT_EQ(run.output, "refused");
