@@ -4,9 +4,9 @@
 #include "ofLog.h"
 
 #include <algorithm>
-#include <sstream>
 #include <string_view>
 #include <system_error>
+#include <vector>
 
 namespace fs = std::filesystem;
 
@@ -61,7 +61,7 @@ bool ofFile::open(const fs::path & path, Mode newMode, bool newBinary) {
 }
 
 void ofFile::close() {
-	stream.reset();
+	file = ofRegularFile();
 }
 
 void ofFile::setPath(std::string resolvedPath) {
@@ -78,13 +78,10 @@ bool ofFile::openStream(Mode newMode, bool newBinary) {
 	if (mode == Reference) {
 		return true;
 	}
-	// Only a regular file is opened: reading a pipe or a device could block for ever.
-	std::error_code error;
-	if (!fs::is_regular_file(fs::status(myPath, error))) {
-		return false;
-	}
-	stream = std::make_unique<std::ifstream>(myPath, binary ? std::ios::in | std::ios::binary : std::ios::in);
-	return stream->is_open();
+	// Only a regular file is opened, and without waiting: a pipe or a device, even one
+	// renamed over the entry after it was looked at, could block for ever.
+	file = ofOpenRegularFile(myPath);
+	return file.isOpen();
 }
 
 const std::string & ofFile::path() const {
@@ -102,12 +99,11 @@ std::string ofFile::getAbsolutePath() const {
 }
 
 std::string ofFile::readToString() {
-	if (!stream || !stream->is_open()) {
+	std::vector<unsigned char> content;
+	if (!file.read(static_cast<std::size_t>(file.size()), content)) {
 		return {};
 	}
-	std::ostringstream content;
-	content << stream->rdbuf();
-	return content.str();
+	return std::string(content.begin(), content.end());
 }
 
 bool ofFile::remove(bool recursive) {
@@ -123,7 +119,7 @@ bool ofFile::remove(bool recursive) {
 		return false;
 	}
 	if (!error) {
-		// An open stream of this process would hold the file on some systems.
+		// A file this process holds open could not be removed on some systems.
 		openStream(Reference, binary);
 		if (recursive) {
 			fs::remove_all(myPath, error);

@@ -1,31 +1,31 @@
 #pragma once
 // A file by its path: the parts of its name, its absolute path, reading and removal.
 
+#include "ofRegularFile.h"
+
 #include <filesystem>
-#include <fstream>
-#include <memory>
 #include <string>
 #include <string_view>
 
 class ofFile {
 public:
 	enum Mode {
-		// Holds the path only; no stream is open.
+		// Holds the path only; nothing is open.
 		Reference,
-		// Holds an input stream when the path is a regular file.
+		// Holds the file open for reading when the path is a regular file.
 		ReadOnly
 	};
 
 	ofFile() = default;
 	// The path goes through ofToDataPath without being made absolute.
 	explicit ofFile(const std::filesystem::path & path, Mode mode = ReadOnly, bool binary = true);
-	// A copy opens its own stream in the same mode.
+	// A copy opens the file again in the same mode.
 	ofFile(const ofFile & other);
 	ofFile & operator=(const ofFile & other);
 	ofFile(ofFile && other) noexcept = default;
 	ofFile & operator=(ofFile && other) noexcept = default;
 
-	// False when the mode asks for a stream that could not be opened.
+	// False when the mode asks for an open file that could not be opened.
 	bool open(const std::filesystem::path & path, Mode mode = ReadOnly, bool binary = true);
 	void close();
 
@@ -38,7 +38,8 @@ public:
 	std::string getExtension() const;
 	std::string getAbsolutePath() const;
 
-	// The whole content when a stream is open, else empty.
+	// What follows the content read before, up to the length the file had when opened, when
+	// it is open; else empty.
 	std::string readToString();
 
 	// Removes the file, a link itself (never its target), or a folder: when empty, or with
@@ -59,5 +60,5 @@ private:
 	std::size_t baseNameLength = 0;
 	Mode mode = Reference;
 	bool binary = true;
-	std::unique_ptr<std::ifstream> stream;
+	ofRegularFile file;
 };

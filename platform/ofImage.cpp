@@ -2,18 +2,9 @@
 
 #include "ofImageDecoder.h"
 #include "ofLog.h"
-#include "ofRegularFile.h"
 
 #include <iomanip>
-#include <vector>
-
-namespace {
-
-// FreeImage reads from memory with a 32-bit length. An uncompressed 16-bit RGBA picture at the
-// pixel cap takes 1.6 GB, so no picture the decoder would accept is refused for its length.
-constexpr std::size_t maxFileBytes = 0x7FFFFFFF;
-
-} // namespace
+#include <new>
 
 template <typename PixelType>
 ofImage_<PixelType>::ofImage_(const ofImage_ & other) {
@@ -37,11 +28,14 @@ bool ofImage_<PixelType>::load(const std::filesystem::path & path) {
 	// The old picture goes whatever the outcome; dropping it first halves the peak memory. The
 	// texture stays, to be refilled by a picture of the same shape.
 	pixels.clear();
-	// Read once: a file rewritten while it decodes cannot change under the decoder.
-	std::vector<unsigned char> bytes;
 	ofPixels decoded;
-	if (ofReadRegularFile(path, maxFileBytes, bytes) && ofDecodeImage(bytes, path, ofTexture::getMaxSize(), decoded)
-		&& texture.loadData(decoded)) {
+	bool loaded = false;
+	try {
+		loaded = ofDecodeImage(path, ofTexture::getMaxSize(), decoded) && texture.loadData(decoded);
+	} catch (const std::bad_alloc &) {
+		// A picture within the caps can still be more than this machine has to spare.
+	}
+	if (loaded) {
 		pixels = std::move(decoded);
 		return true;
 	}

@@ -1,6 +1,6 @@
 #include "ofImageDecoder.h"
 
-#include "ofImageHeader.h"
+#include "ofRegularFile.h"
 
 #include <FreeImage.h>
 #include <tiffio.h>
@@ -109,6 +109,43 @@ bool fitsLimits(std::uint64_t width, std::uint64_t height, int maxSide) {
 	return width > 0 && height > 0 && width <= side && height <= side && width * height <= ofMaxImagePixels;
 }
 
+// Enough for the header of nearly every file; the reader fetches more where it lies further.
+constexpr std::size_t prefixBytes = 64 * 1024;
+
+// FreeImage reads from memory with a 32-bit length.
+constexpr std::uint64_t maxFileBytes = 0x7FFFFFFF;
+
+// The format from the first bytes, else from the name; one of the five, with its header.
+bool inspect(ofRegularFile & file, const std::vector<unsigned char> & prefix, const std::filesystem::path & path,
+	int maxSide, DecodedFormat & decoded, ofImageHeader & header) {
+	Memory memory(FreeImage_OpenMemory(const_cast<BYTE *>(prefix.data()), static_cast<DWORD>(prefix.size())));
+	if (!memory) {
+		return false;
+	}
+	FREE_IMAGE_FORMAT fif = FreeImage_GetFileTypeFromMemory(memory.get(), 0);
+	if (fif == FIF_UNKNOWN) {
+		fif = FreeImage_GetFIFFromFilename(path.c_str());
+	}
+	ofImageBytes bytes(prefix, file.size(), [&file](std::uint64_t offset, std::size_t count, std::vector<unsigned char> & out) {
+		return file.readAt(offset, count, out);
+	});
+	return decodedFormat(fif, decoded) && ofReadImageHeader(decoded.format, bytes, header)
+		&& ofImageIsDecodable(header, maxSide);
+}
+
+Bitmap decode(const std::vector<unsigned char> & bytes, FREE_IMAGE_FORMAT fif) {
+	Memory memory(FreeImage_OpenMemory(const_cast<BYTE *>(bytes.data()), static_cast<DWORD>(bytes.size())));
+	if (!memory) {
+		return nullptr;
+	}
+	BrokenDataWatch watch;
+	Bitmap bitmap(FreeImage_LoadFromMemory(fif, memory.get(), 0));
+	if (watch.brokenDataSeen() || !bitmap || !FreeImage_HasPixels(bitmap.get())) {
+		return nullptr;
+	}
+	return bitmap;
+}
+
 // Samples other than 8-bit ones: 16-bit grey and colour keep their high byte; other single
 // samples (float, 32-bit) are scaled from their range to 8-bit grey. Null where FreeImage has
 // no conversion (float colour).
@@ -165,39 +202,39 @@ bool adoptBitmap(Bitmap bitmap, int maxSide, ofPixels & pixels) {
 
 } // namespace
 
-bool ofDecodeImage(const std::vector<unsigned char> & bytes, const std::filesystem::path & fileName, int maxSide,
-	ofPixels & pixels) {
+bool ofImageIsDecodable(const ofImageHeader & header, int maxSide) {
+	return fitsLimits(header.width, header.height, maxSide)
+		&& header.bytesPerPixel <= ofMaxImageBytes / (header.width * header.height) && header.convertible;
+}
+
+std::uint64_t ofMaxImageFileBytes(const ofImageHeader & header) {
+	const std::uint64_t metadataBytes = 64 * 1024 * 1024;
+	const std::uint64_t pixelBytes = header.width * header.height * std::max<std::uint64_t>(header.bytesPerPixel, 4);
+	return std::min(2 * pixelBytes + metadataBytes, maxFileBytes);
+}
+
+bool ofDecodeImage(const std::filesystem::path & path, int maxSide, ofPixels & pixels) {
 	pixels.clear();
+	ofRegularFile file = ofOpenRegularFile(path);
 	// FreeImage opens an empty memory stream for writing and would sniff unwritten bytes.
-	if (bytes.empty() || bytes.size() > std::numeric_limits<DWORD>::max()) {
+	if (!file.isOpen() || file.size() == 0) {
 		return false;
 	}
 	initialiseDecoders();
-	Memory memory(FreeImage_OpenMemory(const_cast<BYTE *>(bytes.data()), static_cast<DWORD>(bytes.size())));
-	if (!memory) {
+	std::vector<unsigned char> bytes;
+	if (!file.read(static_cast<std::size_t>(std::min<std::uint64_t>(file.size(), prefixBytes)), bytes) || bytes.empty()) {
 		return false;
-	}
-	FREE_IMAGE_FORMAT fif = FreeImage_GetFileTypeFromMemory(memory.get(), 0);
-	if (fif == FIF_UNKNOWN) {
-		fif = FreeImage_GetFIFFromFilename(fileName.c_str());
 	}
 	DecodedFormat decoded{};
 	ofImageHeader header;
-	if (!decodedFormat(fif, decoded) || !ofReadImageHeader(decoded.format, bytes, header)
-		|| !fitsLimits(header.width, header.height, maxSide) || header.requiredFileSize > bytes.size()) {
+	// Read once, and whole only once known to be worth it: a file rewritten while it decodes
+	// cannot change under the decoder.
+	if (!inspect(file, bytes, path, maxSide, decoded, header) || file.size() > ofMaxImageFileBytes(header)
+		|| !file.read(static_cast<std::size_t>(file.size() - bytes.size()), bytes) || header.requiredFileSize > bytes.size()) {
 		return false;
 	}
-
-	Bitmap bitmap;
-	{
-		BrokenDataWatch watch;
-		FreeImage_SeekMemory(memory.get(), 0, SEEK_SET);
-		bitmap.reset(FreeImage_LoadFromMemory(decoded.fif, memory.get(), 0));
-		if (watch.brokenDataSeen()) {
-			return false;
-		}
-	}
-	if (!bitmap || !FreeImage_HasPixels(bitmap.get())) {
+	Bitmap bitmap = decode(bytes, decoded.fif);
+	if (!bitmap) {
 		return false;
 	}
 	bitmap = toGreyOrTrueColour(std::move(bitmap));

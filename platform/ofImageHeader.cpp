@@ -2,43 +2,58 @@
 
 #include <algorithm>
 #include <cstring>
+#include <iterator>
 #include <limits>
+#include <utility>
 
 namespace {
+
+// A header spread over more than these windows past the prefix is not one a camera writes.
+constexpr std::uint64_t windowBytes = 64 * 1024;
+constexpr int maxFetches = 64;
 
 // Bounds-checked reads of little- and big-endian numbers at an offset.
 class ByteReader {
 public:
-	explicit ByteReader(const std::vector<unsigned char> & bytes) : bytes(bytes) {}
+	explicit ByteReader(ofImageBytes & bytes) : bytes(bytes) {}
 
-	bool has(std::uint64_t offset, std::uint64_t count) const {
-		return offset <= bytes.size() && count <= bytes.size() - offset;
-	}
-	bool startsWith(std::uint64_t offset, const char * text) const {
+	bool has(std::uint64_t offset, std::uint64_t count) { return bytes.has(offset, count); }
+	bool startsWith(std::uint64_t offset, const char * text) {
 		const std::size_t length = std::strlen(text);
-		return has(offset, length) && std::memcmp(bytes.data() + offset, text, length) == 0;
+		if (!has(offset, length)) {
+			return false;
+		}
+		for (std::size_t i = 0; i < length; ++i) {
+			if (bytes.at(offset + i) != static_cast<unsigned char>(text[i])) {
+				return false;
+			}
+		}
+		return true;
 	}
-	std::uint32_t number(std::uint64_t offset, int count, bool bigEndian) const {
+	std::uint32_t number(std::uint64_t offset, int count, bool bigEndian) {
 		std::uint32_t value = 0;
 		for (int i = 0; i < count; ++i) {
 			const int index = bigEndian ? i : count - 1 - i;
-			value = (value << 8) | bytes[offset + index];
+			value = (value << 8) | bytes.at(offset + static_cast<std::uint64_t>(index));
 		}
 		return value;
 	}
-	std::size_t size() const { return bytes.size(); }
-	unsigned char operator[](std::uint64_t offset) const { return bytes[offset]; }
+	unsigned char operator[](std::uint64_t offset) { return bytes.at(offset); }
 
 private:
-	const std::vector<unsigned char> & bytes;
+	ofImageBytes & bytes;
 };
+
+std::uint64_t bytesPerSample(std::uint64_t bits) {
+	return (bits + 7) / 8;
+}
 
 bool isJpegFrameMarker(unsigned char marker) {
 	return marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC;
 }
 
 // Walks the markers up to the frame header, which holds the size every scan decodes into.
-bool readJpeg(const ByteReader & in, ofImageHeader & header) {
+bool readJpeg(ByteReader & in, ofImageHeader & header) {
 	if (!in.has(0, 2) || in[0] != 0xFF || in[1] != 0xD8) {
 		return false;
 	}
@@ -60,12 +75,13 @@ bool readJpeg(const ByteReader & in, ofImageHeader & header) {
 		}
 		const std::uint32_t length = in.number(offset, 2, true);
 		if (isJpegFrameMarker(marker)) {
-			if (length < 8 || !in.has(offset, 7)) {
+			if (length < 8 || !in.has(offset, 8)) {
 				return false;
 			}
 			header.height = in.number(offset + 3, 2, true);
 			header.width = in.number(offset + 5, 2, true);
-			return true;
+			header.bytesPerPixel = in[offset + 7] * bytesPerSample(in[offset + 2]);
+			return header.bytesPerPixel > 0;
 		}
 		if (length < 2) {
 			return false;
@@ -75,13 +91,21 @@ bool readJpeg(const ByteReader & in, ofImageHeader & header) {
 	return false;
 }
 
-bool readPng(const ByteReader & in, ofImageHeader & header) {
-	if (!in.startsWith(0, "\x89PNG\r\n\x1a\n") || !in.startsWith(12, "IHDR") || !in.has(16, 8)) {
+bool readPng(ByteReader & in, ofImageHeader & header) {
+	if (!in.startsWith(0, "\x89PNG\r\n\x1a\n") || !in.startsWith(12, "IHDR") || !in.has(16, 10)) {
 		return false;
 	}
 	header.width = in.number(16, 4, true);
 	header.height = in.number(20, 4, true);
-	return true;
+	// Grey with alpha comes out as RGBA, a palette as one index per pixel.
+	const unsigned char bitDepth = in[24];
+	const unsigned char colourType = in[25];
+	static const std::uint64_t channelsByColourType[] = {1, 0, 3, 1, 4, 0, 4};
+	if (colourType >= std::size(channelsByColourType) || channelsByColourType[colourType] == 0) {
+		return false;
+	}
+	header.bytesPerPixel = channelsByColourType[colourType] * bytesPerSample(bitDepth);
+	return header.bytesPerPixel > 0;
 }
 
 std::uint64_t saturatingProduct(std::uint64_t a, std::uint64_t b) {
@@ -93,7 +117,7 @@ std::uint64_t saturatingProduct(std::uint64_t a, std::uint64_t b) {
 
 // Uncompressed rows are read straight from the file, so a file cut short loads with rows
 // missing and no message; the length they need is known from the header.
-bool readBmp(const ByteReader & in, ofImageHeader & header) {
+bool readBmp(ByteReader & in, ofImageHeader & header) {
 	if (!in.startsWith(0, "BM") || !in.has(10, 8)) {
 		return false;
 	}
@@ -119,6 +143,7 @@ bool readBmp(const ByteReader & in, ofImageHeader & header) {
 	} else {
 		return false;
 	}
+	header.bytesPerPixel = std::max<std::uint64_t>(bytesPerSample(bitsPerPixel), 1);
 	const std::uint32_t uncompressed = 0;
 	const std::uint32_t bitFields = 3;
 	if (compression == uncompressed || compression == bitFields) {
@@ -131,9 +156,31 @@ bool readBmp(const ByteReader & in, ofImageHeader & header) {
 	return true;
 }
 
-// The size of the first directory, which is the page decoded. A tile is decoded whole into a
-// buffer of its own, so a small picture declaring huge tiles is as large as its tiles.
-bool readTiff(const ByteReader & in, ofImageHeader & header) {
+// The first value of a SHORT or LONG entry, which is stored in the entry when all its values
+// fit there and elsewhere in the file otherwise. Per-sample values must all be equal.
+bool tiffValue(ByteReader & in, std::uint64_t entry, bool bigEndian, std::uint32_t & value) {
+	const std::uint32_t shortType = 3;
+	const std::uint32_t longType = 4;
+	const std::uint32_t type = in.number(entry + 2, 2, bigEndian);
+	if (type != shortType && type != longType) {
+		return false;
+	}
+	const int size = type == shortType ? 2 : 4;
+	const std::uint64_t count = in.number(entry + 4, 4, bigEndian);
+	std::uint64_t at = entry + 8;
+	if (count * static_cast<std::uint64_t>(size) > 4) {
+		at = in.number(entry + 8, 4, bigEndian);
+	}
+	if (count == 0 || !in.has(at, static_cast<std::uint64_t>(size))) {
+		return false;
+	}
+	value = in.number(at, size, bigEndian);
+	return true;
+}
+
+// The size and samples of the first directory, which is the page decoded. A tile is decoded
+// whole into a buffer of its own, so a small picture declaring huge tiles is as large as its tiles.
+bool readTiff(ByteReader & in, ofImageHeader & header) {
 	if (!in.startsWith(0, "II") && !in.startsWith(0, "MM")) {
 		return false;
 	}
@@ -148,28 +195,40 @@ bool readTiff(const ByteReader & in, ofImageHeader & header) {
 	const std::uint32_t entryCount = in.number(directory, 2, bigEndian);
 	const std::uint32_t imageWidthTag = 256;
 	const std::uint32_t imageLengthTag = 257;
+	const std::uint32_t bitsPerSampleTag = 258;
+	const std::uint32_t samplesPerPixelTag = 277;
 	const std::uint32_t tileWidthTag = 322;
 	const std::uint32_t tileLengthTag = 323;
-	const std::uint32_t shortType = 3;
-	const std::uint32_t longType = 4;
+	const std::uint32_t sampleFormatTag = 339;
+	// Values stored outside the directory are read after it, so that the directory is read in one go.
+	std::uint64_t bitsPerSampleEntry = 0;
+	std::uint64_t sampleFormatEntry = 0;
 	bool widthFound = false;
 	bool heightFound = false;
 	std::uint64_t tileWidth = 0;
 	std::uint64_t tileHeight = 0;
+	std::uint32_t samplesPerPixel = 1;
 	for (std::uint32_t i = 0; i < entryCount; ++i) {
 		const std::uint64_t entry = directory + 2 + 12 * static_cast<std::uint64_t>(i);
 		if (!in.has(entry, 12)) {
 			return false;
 		}
 		const std::uint32_t tag = in.number(entry, 2, bigEndian);
-		const std::uint32_t type = in.number(entry + 2, 2, bigEndian);
-		if (tag != imageWidthTag && tag != imageLengthTag && tag != tileWidthTag && tag != tileLengthTag) {
-			continue;
+		std::uint32_t value = 0;
+		switch (tag) {
+		case bitsPerSampleTag: bitsPerSampleEntry = entry; continue;
+		case sampleFormatTag: sampleFormatEntry = entry; continue;
+		case imageWidthTag:
+		case imageLengthTag:
+		case samplesPerPixelTag:
+		case tileWidthTag:
+		case tileLengthTag:
+			if (!tiffValue(in, entry, bigEndian, value)) {
+				return false;
+			}
+			break;
+		default: continue;
 		}
-		if (type != shortType && type != longType) {
-			return false;
-		}
-		const std::uint32_t value = in.number(entry + 8, type == shortType ? 2 : 4, bigEndian);
 		switch (tag) {
 		case imageWidthTag:
 			header.width = value;
@@ -179,18 +238,32 @@ bool readTiff(const ByteReader & in, ofImageHeader & header) {
 			header.height = value;
 			heightFound = true;
 			break;
+		case samplesPerPixelTag: samplesPerPixel = value; break;
 		case tileWidthTag: tileWidth = value; break;
 		default: tileHeight = value; break;
 		}
 	}
+	std::uint32_t bitsPerSample = 1;
+	std::uint32_t sampleFormat = 1;
+	if ((bitsPerSampleEntry != 0 && !tiffValue(in, bitsPerSampleEntry, bigEndian, bitsPerSample))
+		|| (sampleFormatEntry != 0 && !tiffValue(in, sampleFormatEntry, bigEndian, sampleFormat))) {
+		return false;
+	}
 	header.width = std::max(header.width, tileWidth);
 	header.height = std::max(header.height, tileHeight);
-	return widthFound && heightFound;
+	header.bytesPerPixel = samplesPerPixel * bytesPerSample(bitsPerSample);
+	const std::uint32_t floatSamples = 3;
+	const std::uint32_t complexIntegerSamples = 5;
+	const std::uint32_t complexFloatSamples = 6;
+	const bool realOrInteger =
+		sampleFormat != floatSamples && sampleFormat != complexIntegerSamples && sampleFormat != complexFloatSamples;
+	header.convertible = samplesPerPixel == 1 || realOrInteger;
+	return widthFound && heightFound && header.bytesPerPixel > 0;
 }
 
 // FreeImage allocates the logical screen for playback and the frame for a plain load, so
 // both count: the size taken is the larger of the two in each direction.
-bool readGif(const ByteReader & in, ofImageHeader & header) {
+bool readGif(ByteReader & in, ofImageHeader & header) {
 	if ((!in.startsWith(0, "GIF87a") && !in.startsWith(0, "GIF89a")) || !in.has(6, 7)) {
 		return false;
 	}
@@ -212,6 +285,7 @@ bool readGif(const ByteReader & in, ofImageHeader & header) {
 			}
 			header.width = std::max<std::uint64_t>(header.width, in.number(offset + 5, 2, false));
 			header.height = std::max<std::uint64_t>(header.height, in.number(offset + 7, 2, false));
+			header.bytesPerPixel = 1;
 			return true;
 		}
 		if (block != extensionBlock || !in.has(offset, 2)) {
@@ -228,15 +302,66 @@ bool readGif(const ByteReader & in, ofImageHeader & header) {
 
 } // namespace
 
-bool ofReadImageHeader(ofImageFormat format, const std::vector<unsigned char> & bytes, ofImageHeader & header) {
-	header = ofImageHeader();
-	const ByteReader in(bytes);
-	switch (format) {
-	case ofImageFormat::JPEG: return readJpeg(in, header);
-	case ofImageFormat::PNG: return readPng(in, header);
-	case ofImageFormat::BMP: return readBmp(in, header);
-	case ofImageFormat::TIFF: return readTiff(in, header);
-	case ofImageFormat::GIF: return readGif(in, header);
+ofImageBytes::ofImageBytes(const std::vector<unsigned char> & whole)
+	: prefix(whole)
+	, fileSize(whole.size())
+	, fetchesLeft(0) {}
+
+ofImageBytes::ofImageBytes(const std::vector<unsigned char> & prefix, std::uint64_t fileSize, Fetch fetch)
+	: prefix(prefix)
+	, fileSize(std::max<std::uint64_t>(fileSize, prefix.size()))
+	, fetch(std::move(fetch))
+	, fetchesLeft(maxFetches) {}
+
+bool ofImageBytes::has(std::uint64_t offset, std::uint64_t count) {
+	return offset <= fileSize && count <= fileSize - offset && load(offset, count);
+}
+
+unsigned char ofImageBytes::at(std::uint64_t offset) {
+	if (offset < prefix.size()) {
+		return prefix[offset];
 	}
-	return false;
+	if (!has(offset, 1)) {
+		failed = true;
+		return 0;
+	}
+	return window[offset - windowStart];
+}
+
+bool ofImageBytes::load(std::uint64_t offset, std::uint64_t count) {
+	const bool inPrefix = count <= prefix.size() && offset <= prefix.size() - count;
+	const bool inWindow = offset >= windowStart && count <= window.size() && offset - windowStart <= window.size() - count;
+	if (inPrefix || inWindow) {
+		return true;
+	}
+	if (!fetch || fetchesLeft == 0 || count > windowBytes) {
+		return false;
+	}
+	--fetchesLeft;
+	windowStart = offset;
+	const std::uint64_t length = std::min(windowBytes, fileSize - offset);
+	if (!fetch(offset, static_cast<std::size_t>(length), window)) {
+		window.clear();
+		return false;
+	}
+	return window.size() >= count;
+}
+
+bool ofReadImageHeader(ofImageFormat format, ofImageBytes & bytes, ofImageHeader & header) {
+	header = ofImageHeader();
+	ByteReader in(bytes);
+	bool read = false;
+	switch (format) {
+	case ofImageFormat::JPEG: read = readJpeg(in, header); break;
+	case ofImageFormat::PNG: read = readPng(in, header); break;
+	case ofImageFormat::BMP: read = readBmp(in, header); break;
+	case ofImageFormat::TIFF: read = readTiff(in, header); break;
+	case ofImageFormat::GIF: read = readGif(in, header); break;
+	}
+	return read && bytes.intact();
+}
+
+bool ofReadImageHeader(ofImageFormat format, const std::vector<unsigned char> & bytes, ofImageHeader & header) {
+	ofImageBytes whole(bytes);
+	return ofReadImageHeader(format, whole, header);
 }

@@ -2,64 +2,103 @@
 
 #include <cerrno>
 #include <fcntl.h>
+#include <limits>
+#include <new>
+#include <stdexcept>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
 
 namespace {
-
-class FileDescriptor {
-public:
-	explicit FileDescriptor(int fd) : fd(fd) {}
-	~FileDescriptor() {
-		if (fd >= 0) {
-			close(fd);
-		}
-	}
-	FileDescriptor(const FileDescriptor &) = delete;
-	FileDescriptor & operator=(const FileDescriptor &) = delete;
-	int get() const { return fd; }
-
-private:
-	int fd;
-};
 
 bool isRegularFile(const struct stat & status) {
 	return S_ISREG(status.st_mode);
 }
 
-} // namespace
-
-bool ofReadRegularFile(const std::filesystem::path & path, std::size_t maxBytes, std::vector<unsigned char> & bytes) {
-	bytes.clear();
-	// Looking first keeps devices from being opened at all; the check after opening is the
-	// one that counts, since the entry may be replaced in between.
-	struct stat status {};
-	if (stat(path.c_str(), &status) != 0 || !isRegularFile(status)) {
-		return false;
-	}
-	FileDescriptor file(open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
-	if (file.get() < 0 || fstat(file.get(), &status) != 0 || !isRegularFile(status)) {
-		return false;
-	}
-	if (status.st_size < 0 || static_cast<unsigned long long>(status.st_size) > maxBytes) {
-		return false;
-	}
-	bytes.resize(static_cast<std::size_t>(status.st_size));
-	std::size_t filled = 0;
-	while (filled < bytes.size()) {
-		const ssize_t count = read(file.get(), bytes.data() + filled, bytes.size() - filled);
-		if (count < 0 && errno == EINTR) {
+// Fills the buffer from the descriptor, at offset or, when offset is negative, at its position.
+bool readFully(int descriptor, unsigned char * buffer, std::size_t count, off_t offset, std::size_t & filled) {
+	filled = 0;
+	while (filled < count) {
+		const ssize_t got = offset < 0 ? ::read(descriptor, buffer + filled, count - filled)
+										: ::pread(descriptor, buffer + filled, count - filled, offset + static_cast<off_t>(filled));
+		if (got < 0 && errno == EINTR) {
 			continue;
 		}
-		if (count < 0) {
-			bytes.clear();
+		if (got < 0) {
 			return false;
 		}
-		if (count == 0) {
+		if (got == 0) {
 			break;
 		}
-		filled += static_cast<std::size_t>(count);
+		filled += static_cast<std::size_t>(got);
 	}
-	bytes.resize(filled);
 	return true;
+}
+
+bool appendRead(int descriptor, std::size_t count, off_t offset, std::vector<unsigned char> & bytes) {
+	const std::size_t start = bytes.size();
+	try {
+		bytes.resize(start + count);
+	} catch (const std::bad_alloc &) {
+		return false;
+	} catch (const std::length_error &) {
+		return false;
+	}
+	std::size_t filled = 0;
+	const bool done = readFully(descriptor, bytes.data() + start, count, offset, filled);
+	bytes.resize(start + filled);
+	return done;
+}
+
+} // namespace
+
+ofRegularFile::~ofRegularFile() {
+	close();
+}
+
+ofRegularFile::ofRegularFile(ofRegularFile && other) noexcept
+	: descriptor(std::exchange(other.descriptor, -1))
+	, length(std::exchange(other.length, 0)) {}
+
+ofRegularFile & ofRegularFile::operator=(ofRegularFile && other) noexcept {
+	if (this != &other) {
+		close();
+		descriptor = std::exchange(other.descriptor, -1);
+		length = std::exchange(other.length, 0);
+	}
+	return *this;
+}
+
+void ofRegularFile::close() {
+	if (descriptor >= 0) {
+		::close(descriptor);
+	}
+	descriptor = -1;
+	length = 0;
+}
+
+bool ofRegularFile::read(std::size_t count, std::vector<unsigned char> & bytes) {
+	return isOpen() && appendRead(descriptor, count, -1, bytes);
+}
+
+bool ofRegularFile::readAt(std::uint64_t offset, std::size_t count, std::vector<unsigned char> & bytes) const {
+	bytes.clear();
+	return isOpen() && offset <= static_cast<std::uint64_t>(std::numeric_limits<off_t>::max())
+		&& appendRead(descriptor, count, static_cast<off_t>(offset), bytes);
+}
+
+ofRegularFile ofOpenRegularFile(const std::filesystem::path & path) {
+	// Looking first keeps devices from being opened at all; the check after opening is the
+	// one that counts, since the entry may be replaced in between. Opening does not wait for
+	// the writer of a pipe renamed over the entry meanwhile.
+	struct stat status {};
+	if (::stat(path.c_str(), &status) != 0 || !isRegularFile(status)) {
+		return {};
+	}
+	ofRegularFile file(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC), 0);
+	if (!file.isOpen() || ::fstat(file.descriptor, &status) != 0 || !isRegularFile(status) || status.st_size < 0) {
+		return {};
+	}
+	file.length = static_cast<std::uint64_t>(status.st_size);
+	return file;
 }

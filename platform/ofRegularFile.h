@@ -1,11 +1,40 @@
 #pragma once
-// Reads a whole regular file into memory without ever blocking on a pipe or a device.
+// Regular files opened without ever blocking on a pipe or a device, read through their descriptor.
 
 #include <cstddef>
+#include <cstdint>
 #include <filesystem>
 #include <vector>
 
-// False when the path is not a regular file (a pipe, a device, a folder, missing), cannot be
-// read, or is larger than maxBytes. Reads at most the size the file had when opened, so a
-// file that grows meanwhile is read as it was.
-bool ofReadRegularFile(const std::filesystem::path & path, std::size_t maxBytes, std::vector<unsigned char> & bytes);
+// An open regular file, closed when this goes. A default one is closed.
+class ofRegularFile {
+public:
+	ofRegularFile() = default;
+	~ofRegularFile();
+	ofRegularFile(ofRegularFile && other) noexcept;
+	ofRegularFile & operator=(ofRegularFile && other) noexcept;
+	ofRegularFile(const ofRegularFile &) = delete;
+	ofRegularFile & operator=(const ofRegularFile &) = delete;
+
+	bool isOpen() const { return descriptor >= 0; }
+	// The length the file had when opened: a file that grows meanwhile is read as it was.
+	std::uint64_t size() const { return length; }
+
+	// Appends up to count bytes following those read before, fewer at the end of the file.
+	// False on a read error or when memory for them runs out.
+	bool read(std::size_t count, std::vector<unsigned char> & bytes);
+	// Reads up to count bytes from offset into bytes, leaving the position of read() alone.
+	bool readAt(std::uint64_t offset, std::size_t count, std::vector<unsigned char> & bytes) const;
+
+private:
+	friend ofRegularFile ofOpenRegularFile(const std::filesystem::path & path);
+	ofRegularFile(int descriptor, std::uint64_t length) : descriptor(descriptor), length(length) {}
+	void close();
+
+	int descriptor = -1;
+	std::uint64_t length = 0;
+};
+
+// Closed when the path is not a regular file (a pipe, a device, a folder, missing) or cannot
+// be opened, also when the entry is replaced by such a thing while it is being opened.
+ofRegularFile ofOpenRegularFile(const std::filesystem::path & path);

@@ -429,6 +429,52 @@ std::vector<unsigned char> directoryFirstTiff(int width, int height, unsigned ch
 	return file;
 }
 
+std::vector<unsigned char> directoryLastTiff(int width, int height, unsigned char level) {
+	const std::vector<unsigned char> first = directoryFirstTiff(width, height, level);
+	const std::size_t headerBytes = 8;
+	const std::size_t pixelBytes = static_cast<std::size_t>(width * height);
+	const std::size_t directoryBytes = first.size() - headerBytes - pixelBytes;
+	std::vector<unsigned char> file(first.begin(), first.begin() + headerBytes);
+	file.insert(file.end(), pixelBytes, level);
+	file.insert(file.end(), first.begin() + headerBytes, first.begin() + static_cast<long>(headerBytes + directoryBytes));
+	const std::size_t directory = headerBytes + pixelBytes;
+	putNumber(file, 4, static_cast<std::uint32_t>(directory), 4, false);
+	const std::uint32_t stripOffsetsTag = 273;
+	for (std::size_t entry = directory + 2; entry + 12 <= file.size(); entry += 12) {
+		if (getNumber(file, entry, 2, false) == stripOffsetsTag) {
+			putNumber(file, entry + 8, static_cast<std::uint32_t>(headerBytes), 4, false);
+		}
+	}
+	return file;
+}
+
+std::vector<unsigned char> withMetadataBeforePicture(std::vector<unsigned char> file, std::size_t bytes) {
+	std::vector<unsigned char> metadata;
+	std::size_t at = 0;
+	if (startsWith(file, "\xFF\xD8")) {
+		const std::size_t segmentPayload = 65533;
+		while (metadata.size() < bytes) {
+			const unsigned char segment[] = {0xFF, 0xEF, 0xFF, 0xFF};
+			metadata.insert(metadata.end(), std::begin(segment), std::end(segment));
+			metadata.insert(metadata.end(), segmentPayload, 'm');
+		}
+		at = 2;
+	} else if (startsWith(file, "GIF") && file.size() >= 13) {
+		const unsigned char commentExtension[] = {0x21, 0xFE};
+		metadata.assign(std::begin(commentExtension), std::end(commentExtension));
+		while (metadata.size() < bytes) {
+			metadata.push_back(255);
+			metadata.insert(metadata.end(), 255, 'm');
+		}
+		metadata.push_back(0);
+		at = 13 + ((file[10] & 0x80) ? 3u << ((file[10] & 0x07) + 1) : 0u);
+	} else {
+		return {};
+	}
+	file.insert(file.begin() + static_cast<long>(at), metadata.begin(), metadata.end());
+	return file;
+}
+
 std::vector<unsigned char> withDeclaredSize(std::vector<unsigned char> file, std::uint32_t width, std::uint32_t height) {
 	bool patched = false;
 	if (startsWith(file, "\xFF\xD8")) {

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <sys/stat.h>
 #include <vector>
 
 namespace fs = std::filesystem;
@@ -59,6 +60,20 @@ TEST(File, ReadOnlyOpensRegularFilesOnly) {
 	EXPECT_EQ(ofFile("missing.json", ofFile::ReadOnly).readToString(), "");
 	EXPECT_FALSE(ofFile().open("folder.json", ofFile::ReadOnly, true));
 	EXPECT_TRUE(ofFile().open("missing.json", ofFile::Reference, true));
+}
+
+TEST(File, ReadOnlyOnAPipeNeitherWaitsNorOpensAndRemovalStillWorks) {
+	TempFolder temp;
+	const fs::path pipe = temp / "scan.jpg";
+	ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+	LogRecorder log;
+	// No writer ever comes: a blocking open would never return.
+	ofFile file(pipe, ofFile::ReadOnly, true);
+	EXPECT_EQ(file.readToString(), "");
+	EXPECT_FALSE(ofFile().open(pipe, ofFile::ReadOnly, true));
+	EXPECT_TRUE(file.remove(false));
+	EXPECT_FALSE(fs::exists(fs::symlink_status(pipe)));
+	EXPECT_EQ(log.lines(), Lines{});
 }
 
 TEST(File, RemoveDeletesFilesEmptyFoldersAndLinksOnly) {

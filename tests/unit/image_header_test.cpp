@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 
 namespace {
@@ -120,4 +121,89 @@ TEST(ImageHeader, UncompressedBmpRequiresItsPixelRows) {
 	// 8 pixels of 3 bytes make 24-byte rows, already a multiple of 4.
 	EXPECT_EQ(header.requiredFileSize, 54u + 24u * 6u);
 	EXPECT_LE(header.requiredFileSize, bmp.size());
+}
+
+TEST(ImageHeader, SampleLayoutsGiveTheBytesOfAPixelAndWhetherTheyConvert) {
+	struct LayoutCase {
+		PixelLayout layout;
+		ofImageFormat format;
+		std::uint64_t bytesPerPixel;
+		bool convertible;
+	};
+	const LayoutCase cases[] = {
+		{PixelLayout::Grey8Png, ofImageFormat::PNG, 1, true},
+		{PixelLayout::Grey16Png, ofImageFormat::PNG, 2, true},
+		{PixelLayout::Rgb16Png, ofImageFormat::PNG, 6, true},
+		{PixelLayout::Rgba16Png, ofImageFormat::PNG, 8, true},
+		{PixelLayout::PaletteTransparentPng, ofImageFormat::PNG, 1, true},
+		{PixelLayout::ProgressiveJpeg, ofImageFormat::JPEG, 3, true},
+		{PixelLayout::OneBitBmp, ofImageFormat::BMP, 1, true},
+		{PixelLayout::EightBitBmp, ofImageFormat::BMP, 1, true},
+		{PixelLayout::Grey16Tiff, ofImageFormat::TIFF, 2, true},
+		{PixelLayout::LzwMultiPageTiff, ofImageFormat::TIFF, 3, true},
+		{PixelLayout::FloatGreyTiff, ofImageFormat::TIFF, 4, true},
+		{PixelLayout::FloatRgbTiff, ofImageFormat::TIFF, 12, false},
+		{PixelLayout::AnimatedGif, ofImageFormat::GIF, 1, true},
+	};
+	TempFolder folder;
+	for (const LayoutCase & c : cases) {
+		SCOPED_TRACE(static_cast<int>(c.layout));
+		ofImageHeader header;
+		ASSERT_TRUE(ofReadImageHeader(c.format, twoToneFile(folder / "layout", c.layout), header));
+		EXPECT_EQ(header.bytesPerPixel, c.bytesPerPixel);
+		EXPECT_EQ(header.convertible, c.convertible);
+	}
+}
+
+namespace {
+
+// Reads a header as a load does: the first 64 KiB in memory, the rest fetched and counted.
+struct PrefixRead {
+	bool found = false;
+	ofImageHeader header;
+	int fetches = 0;
+	std::uint64_t fetchedBytes = 0;
+};
+
+PrefixRead readFromPrefix(ofImageFormat format, const std::vector<unsigned char> & file) {
+	PrefixRead read;
+	const std::vector<unsigned char> prefix(file.begin(), file.begin() + static_cast<long>(std::min<std::size_t>(file.size(), 65536)));
+	ofImageBytes bytes(prefix, file.size(), [&](std::uint64_t offset, std::size_t count, std::vector<unsigned char> & out) {
+		++read.fetches;
+		const std::size_t end = static_cast<std::size_t>(std::min<std::uint64_t>(offset + count, file.size()));
+		out.assign(file.begin() + static_cast<long>(offset), file.begin() + static_cast<long>(end));
+		read.fetchedBytes += out.size();
+		return true;
+	});
+	read.found = ofReadImageHeader(format, bytes, read.header);
+	return read;
+}
+
+} // namespace
+
+TEST(ImageHeader, HeadersPastTheFirstBytesAreFetchedInAFewBoundedReads) {
+	TempFolder folder;
+	const std::vector<unsigned char> jpeg = solidFile(folder / "a.jpg", ImageFileFormat::JPEG);
+	const std::vector<unsigned char> gif = solidFile(folder / "a.gif", ImageFileFormat::GIF);
+	struct Case {
+		const char * name;
+		ofImageFormat format;
+		std::vector<unsigned char> file;
+	};
+	const Case found[] = {
+		{"jpeg after 2 MiB of metadata", ofImageFormat::JPEG, withMetadataBeforePicture(jpeg, 2 << 20)},
+		{"gif after a 2 MiB comment", ofImageFormat::GIF, withMetadataBeforePicture(gif, 2 << 20)},
+		{"tiff directory after 3 MiB of pixels", ofImageFormat::TIFF, directoryLastTiff(8, 3 << 17, 9)},
+	};
+	for (const Case & c : found) {
+		SCOPED_TRACE(c.name);
+		const PrefixRead read = readFromPrefix(c.format, c.file);
+		ASSERT_TRUE(read.found);
+		EXPECT_EQ(read.header.width, 8u);
+		EXPECT_LE(read.fetches, 64);
+	}
+	// Metadata beyond any camera's keeps the reader from walking the whole file.
+	const PrefixRead spread = readFromPrefix(ofImageFormat::JPEG, withMetadataBeforePicture(jpeg, 32 << 20));
+	EXPECT_FALSE(spread.found);
+	EXPECT_LE(spread.fetchedBytes, 64u * 65536u);
 }

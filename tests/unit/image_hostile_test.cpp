@@ -1,5 +1,6 @@
 // Hostile and broken files in the scan folder: each load fails at once with the one error line,
 // an empty slot and no memory spent on the picture it pretends to be.
+#include "ChildProcess.h"
 #include "GLTestContext.h"
 #include "ImageFixtures.h"
 #include "LogRecorder.h"
@@ -11,7 +12,10 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <fstream>
 #include <functional>
+#include <malloc.h>
+#include <new>
 #include <string>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -79,6 +83,16 @@ HostileFile bomb(ImageFileFormat format, std::uint32_t width, std::uint32_t heig
 	});
 }
 
+// The bytes, followed by a hole up to the given length: a large file that takes no disk.
+HostileFile sparse(std::function<std::vector<unsigned char>(const std::filesystem::path & scratch)> head, off_t length) {
+	return [head, length](const std::filesystem::path & path) {
+		const std::vector<unsigned char> content = head(path.parent_path() / ("scratch-" + path.filename().string()));
+		return writeFileBytes(path, content) && ::truncate(path.c_str(), length) == 0;
+	};
+}
+
+constexpr off_t oneGibibyte = off_t(1) << 30;
+
 HostileFile truncated(ImageFileFormat format) {
 	return bytesOf([=](const std::filesystem::path & scratch) { return cutShort(solid(scratch, format), 0.6); });
 }
@@ -120,6 +134,17 @@ std::vector<HostileCase> hostileCases() {
 		{"cut.tif", truncated(ImageFileFormat::TIFF)},
 		{"cut-directory-first.tif",
 			bytesOf([](const std::filesystem::path &) { return cutShort(directoryFirstTiff(64, 48, 200), 0.6); })},
+		// Nothing but a hole, and a small picture with a huge tail: refused from their first bytes.
+		{"sparse.jpg", sparse([](const std::filesystem::path &) { return std::vector<unsigned char>(); }, oneGibibyte)},
+		{"huge-tail.png", sparse([](const std::filesystem::path & scratch) { return solid(scratch, ImageFileFormat::PNG); },
+							  oneGibibyte)},
+		// Within the pixel cap and the texture side, but wide samples make gigabytes of them.
+		{"float-colour-bomb.tif", bytesOf([](const std::filesystem::path & scratch) {
+			 return withDeclaredSize(twoTone(scratch, PixelLayout::FloatRgbTiff), 16000, 12000);
+		 })},
+		{"rgba16-bomb.png", bytesOf([](const std::filesystem::path & scratch) {
+			 return withDeclaredSize(twoTone(scratch, PixelLayout::Rgba16Png), 16000, 12000);
+		 })},
 		{"float-colour.tif", bytesOf([](const std::filesystem::path & scratch) {
 			 return twoTone(scratch, PixelLayout::FloatRgbTiff);
 		 })},
@@ -192,6 +217,46 @@ TEST_F(ImageHostile, OtherFormatsUnderAllowedNamesAreNotDecoded) {
 		expectRefused(path);
 	}
 }
+
+#if !defined(__SANITIZE_ADDRESS__)
+TEST_F(ImageHostile, RunningOutOfMemoryIsAFailedLoad) {
+	// Within every cap, yet more than the memory left to the process.
+	const std::filesystem::path path = folder / "long.png";
+	// A sound 2048x2048 picture may come in up to 96 MiB; this one loads where memory allows.
+	const HostileFile longPicture = sparse(
+		[](const std::filesystem::path & scratch) {
+			return bytesIfWritten(writeSolidImage(scratch, 2048, 2048, 90, 160, 30, ImageFileFormat::PNG), scratch);
+		},
+		90 << 20);
+	ASSERT_TRUE(longPicture(path));
+	// The child makes no GL call: the texture size is asked here, once for the process.
+	ofImage image;
+	ASSERT_TRUE(writeSolidImage(folder / "held.png", 8, 8, 1, 2, 3, ImageFileFormat::PNG));
+	ASSERT_TRUE(image.load(folder / "held.png"));
+	const ChildRun run = runInChild(
+		[] {
+			// Free memory kept by the allocator would serve the read despite the limit.
+			malloc_trim(0);
+			rlimit limit{};
+			std::ifstream statm("/proc/self/statm");
+			unsigned long long pages = 0;
+			statm >> pages;
+			limit.rlim_cur = limit.rlim_max = pages * static_cast<rlim_t>(sysconf(_SC_PAGESIZE)) + (16 << 20);
+			return setrlimit(RLIMIT_AS, &limit) == 0 ? std::string() : std::string("setrlimit failed");
+		},
+		[&] {
+			ofImage slot;
+			try {
+				return std::string(slot.load(path) ? "loaded" : "refused");
+			} catch (const std::bad_alloc &) {
+				return std::string("std::bad_alloc escaped the load");
+			}
+		});
+	ASSERT_TRUE(run.ran) << run.reason;
+	EXPECT_EQ(run.output, "refused");
+	EXPECT_TRUE(image.load(path)) << "with memory to spare the picture loads";
+}
+#endif
 
 TEST_F(ImageHostile, SoundCopiesOfTheBrokenKindsStillLoad) {
 	// The cut and tiled files above fail for being cut or oversized, not for their kind.

@@ -152,6 +152,32 @@ TEST_F(ImageLoad, ContentDecidesOverTheExtension) {
 	expectColorAt(bottomRight, white, 0);
 }
 
+TEST_F(ImageLoad, HeadersFarFromTheStartAreFound) {
+	// Only the first bytes are read before the header; these headers lie well past them.
+	const std::size_t metadataBytes = 1024 * 1024;
+	ASSERT_TRUE(writeQuadrantImage(folder / "plain.jpg", 64, 48, ImageFileFormat::JPEG));
+	ASSERT_TRUE(writeQuadrantImage(folder / "plain.gif", 64, 48, ImageFileFormat::GIF));
+	ASSERT_TRUE(writeFileBytes(folder / "metadata.jpg", withMetadataBeforePicture(readFileBytes(folder / "plain.jpg"), metadataBytes)));
+	ASSERT_TRUE(writeFileBytes(folder / "comment.gif", withMetadataBeforePicture(readFileBytes(folder / "plain.gif"), metadataBytes)));
+	ASSERT_TRUE(writeFileBytes(folder / "directory-last.tif", directoryLastTiff(64, 2048, 200)));
+	struct Case {
+		const char * name;
+		float width;
+		float height;
+	};
+	const Case cases[] = {{"metadata.jpg", 64.f, 48.f}, {"comment.gif", 64.f, 48.f}, {"directory-last.tif", 64.f, 2048.f}};
+	ofImage image;
+	for (const Case & c : cases) {
+		SCOPED_TRACE(c.name);
+		ASSERT_TRUE(image.load(folder / c.name));
+		EXPECT_EQ(image.getWidth(), c.width);
+		EXPECT_EQ(image.getHeight(), c.height);
+	}
+	drawFrame(image);
+	expectColorAt(topLeft, FixtureColor{200, 200, 200, 255}, 0);
+	EXPECT_TRUE(log.lines().empty());
+}
+
 TEST_F(ImageLoad, ExifOrientationIsNotApplied) {
 	ASSERT_TRUE(writeJpegWithExif(folder / "rotated.jpg", 64, 32, 6));
 	ofImage image;
