@@ -1,9 +1,9 @@
 #include "ofImage.h"
 
+#include "ofFilePath.h"
 #include "ofImageDecoder.h"
 #include "ofLog.h"
 
-#include <iomanip>
 #include <new>
 
 template <typename PixelType>
@@ -39,7 +39,7 @@ bool ofImage_<PixelType>::load(const std::filesystem::path & path) {
 		pixels = std::move(decoded);
 		return true;
 	}
-	ofLogError("ofImage") << "loadImage(): couldn't load image from \"" << std::quoted(path.string()) << "\"";
+	ofLogError("ofImage") << "loadImage(): couldn't load image from \"" << ofQuotedPath(path.string()) << "\"";
 	clear();
 	return false;
 }
