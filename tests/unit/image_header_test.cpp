@@ -51,20 +51,23 @@ const HeaderCase headerCases[] = {
 
 TEST(ImageHeader, ReadsTheStoredAndThePatchedSize) {
 	TempFolder folder;
-	for (const HeaderCase & c : headerCases) {
-		SCOPED_TRACE(c.name);
+	const auto check = [&](const HeaderCase & c) {
 		const std::vector<unsigned char> file = c.write(folder / c.name);
 		ASSERT_FALSE(file.empty());
 		ofImageHeader header;
-		ASSERT_TRUE(ofReadImageHeader(c.format, file, header));
+		EXPECT_TRUE(ofReadImageHeader(c.format, file, header));
 		EXPECT_EQ(header.width, 8u);
 		EXPECT_EQ(header.height, 6u);
 
 		const std::vector<unsigned char> bomb = withDeclaredSize(file, 60000, 50000);
 		ASSERT_FALSE(bomb.empty());
-		ASSERT_TRUE(ofReadImageHeader(c.format, bomb, header));
+		EXPECT_TRUE(ofReadImageHeader(c.format, bomb, header));
 		EXPECT_EQ(header.width, 60000u);
 		EXPECT_EQ(header.height, 50000u);
+	};
+	for (const HeaderCase & c : headerCases) {
+		SCOPED_TRACE(c.name);
+		check(c);
 	}
 }
 
@@ -96,6 +99,7 @@ TEST(ImageHeader, WrongFormatOrGarbageIsRefused) {
 		ofImageFormat::JPEG, ofImageFormat::PNG, ofImageFormat::BMP, ofImageFormat::TIFF, ofImageFormat::GIF};
 	ofImageHeader header;
 	for (ofImageFormat format : formats) {
+		SCOPED_TRACE(static_cast<int>(format));
 		EXPECT_FALSE(ofReadImageHeader(format, text, header));
 		if (format != ofImageFormat::PNG) {
 			EXPECT_FALSE(ofReadImageHeader(format, png, header));
@@ -146,12 +150,15 @@ TEST(ImageHeader, SampleLayoutsGiveTheBytesOfAPixelAndWhetherTheyConvert) {
 		{PixelLayout::AnimatedGif, ofImageFormat::GIF, 1, true},
 	};
 	TempFolder folder;
-	for (const LayoutCase & c : cases) {
-		SCOPED_TRACE(static_cast<int>(c.layout));
+	const auto check = [&](const LayoutCase & c) {
 		ofImageHeader header;
 		ASSERT_TRUE(ofReadImageHeader(c.format, twoToneFile(folder / "layout", c.layout), header));
 		EXPECT_EQ(header.bytesPerPixel, c.bytesPerPixel);
 		EXPECT_EQ(header.convertible, c.convertible);
+	};
+	for (const LayoutCase & c : cases) {
+		SCOPED_TRACE(static_cast<int>(c.layout));
+		check(c);
 	}
 }
 
@@ -195,12 +202,15 @@ TEST(ImageHeader, HeadersPastTheFirstBytesAreFetchedInAFewBoundedReads) {
 		{"gif after a 2 MiB comment", ofImageFormat::GIF, withMetadataBeforePicture(gif, 2 << 20)},
 		{"tiff directory after 3 MiB of pixels", ofImageFormat::TIFF, directoryLastTiff(8, 3 << 17, 9)},
 	};
-	for (const Case & c : found) {
-		SCOPED_TRACE(c.name);
+	const auto checkFound = [](const Case & c) {
 		const PrefixRead read = readFromPrefix(c.format, c.file);
 		ASSERT_TRUE(read.found);
 		EXPECT_EQ(read.header.width, 8u);
 		EXPECT_LE(read.fetches, 64);
+	};
+	for (const Case & c : found) {
+		SCOPED_TRACE(c.name);
+		checkFound(c);
 	}
 	// Metadata beyond any camera's keeps the reader from walking the whole file.
 	const PrefixRead spread = readFromPrefix(ofImageFormat::JPEG, withMetadataBeforePicture(jpeg, 32 << 20));

@@ -196,18 +196,20 @@ protected:
 } // namespace
 
 TEST_F(ImageHostile, EachHostileFileFailsAtOnceWithinASmallMemoryBound) {
-	for (const HostileCase & c : hostileCases()) {
-		SCOPED_TRACE(c.name);
+	const auto check = [&](const HostileCase & c) {
 		const std::filesystem::path path = folder / c.name;
 		ASSERT_TRUE(c.make(path));
 		expectRefused(path);
+	};
+	for (const HostileCase & c : hostileCases()) {
+		SCOPED_TRACE(c.name);
+		check(c);
 	}
 }
 
 TEST_F(ImageHostile, OtherFormatsUnderAllowedNamesAreNotDecoded) {
 	const FREE_IMAGE_FORMAT shown[] = {FIF_JPEG, FIF_PNG, FIF_BMP, FIF_TIFF, FIF_GIF};
-	for (const ForeignFormatCase & c : foreignFormats) {
-		SCOPED_TRACE(c.name);
+	const auto check = [&](const ForeignFormatCase & c) {
 		const std::filesystem::path path = folder / c.name;
 		ASSERT_TRUE(writeFileBytes(path, c.header));
 		// The content really is of another format that FreeImage knows.
@@ -215,6 +217,10 @@ TEST_F(ImageHostile, OtherFormatsUnderAllowedNamesAreNotDecoded) {
 		EXPECT_NE(recognised, FIF_UNKNOWN);
 		EXPECT_EQ(std::find(std::begin(shown), std::end(shown), recognised), std::end(shown));
 		expectRefused(path);
+	};
+	for (const ForeignFormatCase & c : foreignFormats) {
+		SCOPED_TRACE(c.name);
+		check(c);
 	}
 }
 
@@ -268,7 +274,8 @@ TEST_F(ImageHostile, SoundCopiesOfTheBrokenKindsStillLoad) {
 	EXPECT_TRUE(image.load(folder / "directory-first.tif"));
 	EXPECT_TRUE(image.load(folder / "tiled.tif"));
 	for (ImageFileFormat format : formats) {
-		ASSERT_TRUE(writeSolidImage(folder / "whole", 64, 48, 90, 160, 30, format));
+		SCOPED_TRACE(static_cast<int>(format));
+		EXPECT_TRUE(writeSolidImage(folder / "whole", 64, 48, 90, 160, 30, format));
 		EXPECT_TRUE(image.load(folder / "whole"));
 	}
 	EXPECT_TRUE(log.lines().empty());

@@ -36,7 +36,8 @@ TEST(ImageLimits, CameraPicturesPassAndWideSamplesAreCappedByTheirBytes) {
 		{"no pixels", declared(0, 10, 1), false},
 	};
 	for (const Case & c : cases) {
-		EXPECT_EQ(ofImageIsDecodable(c.header, maxSide), c.decodable) << c.name;
+		SCOPED_TRACE(c.name);
+		EXPECT_EQ(ofImageIsDecodable(c.header, maxSide), c.decodable);
 	}
 }
 

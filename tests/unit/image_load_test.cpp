@@ -73,8 +73,7 @@ TEST_F(ImageLoad, EachFormatLoadsWithItsSizeAndIsDrawnUpright) {
 		{"quad.tif", ImageFileFormat::TIFF, 0},
 		{"quad.gif", ImageFileFormat::GIF, 0},
 	};
-	for (const FormatCase & c : cases) {
-		SCOPED_TRACE(c.fileName);
+	const auto check = [&](const FormatCase & c) {
 		// Odd sizes make rows that need padding to 4 bytes.
 		ASSERT_TRUE(writeQuadrantImage(folder / c.fileName, 66, 41, c.format));
 		ofImage image;
@@ -90,6 +89,10 @@ TEST_F(ImageLoad, EachFormatLoadsWithItsSizeAndIsDrawnUpright) {
 		// Outside the rectangle the background stays.
 		expectColorAt({static_cast<int>(drawX) - 5, static_cast<int>(drawY) - 5}, black, 0);
 		expectColorAt({static_cast<int>(drawX + drawW) + 5, static_cast<int>(drawY + drawH) + 5}, black, 0);
+	};
+	for (const FormatCase & c : cases) {
+		SCOPED_TRACE(c.fileName);
+		check(c);
 	}
 	EXPECT_TRUE(log.lines().empty());
 }
@@ -126,8 +129,7 @@ TEST_F(ImageLoad, EveryPixelLayoutIsConvertedToEightBitChannels) {
 		{"multi-page-lzw.tif", PixelLayout::LzwMultiPageTiff, orange, teal, orange, teal, 0},
 		{"animated.gif", PixelLayout::AnimatedGif, orange, teal, orange, teal, 0},
 	};
-	for (const LayoutCase & c : cases) {
-		SCOPED_TRACE(c.fileName);
+	const auto check = [&](const LayoutCase & c) {
 		ASSERT_TRUE(writeTwoToneImage(folder / c.fileName, c.layout, 37, 20, c.top, c.bottom));
 		ofImage image;
 		ASSERT_TRUE(image.load(folder / c.fileName));
@@ -136,6 +138,10 @@ TEST_F(ImageLoad, EveryPixelLayoutIsConvertedToEightBitChannels) {
 		drawFrame(image);
 		expectColorAt(topLeft, c.expectedTop, c.tolerance);
 		expectColorAt(bottomRight, c.expectedBottom, c.tolerance);
+	};
+	for (const LayoutCase & c : cases) {
+		SCOPED_TRACE(c.fileName);
+		check(c);
 	}
 	EXPECT_TRUE(log.lines().empty());
 }
@@ -169,7 +175,7 @@ TEST_F(ImageLoad, HeadersFarFromTheStartAreFound) {
 	ofImage image;
 	for (const Case & c : cases) {
 		SCOPED_TRACE(c.name);
-		ASSERT_TRUE(image.load(folder / c.name));
+		EXPECT_TRUE(image.load(folder / c.name));
 		EXPECT_EQ(image.getWidth(), c.width);
 		EXPECT_EQ(image.getHeight(), c.height);
 	}
