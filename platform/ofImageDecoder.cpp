@@ -1,5 +1,7 @@
 #include "ofImageDecoder.h"
 
+#include "ofImageHeader.h"
+#include "ofImageLimits.h"
 #include "ofRegularFile.h"
 
 #include <FreeImage.h>
@@ -104,16 +106,8 @@ bool decodedFormat(FREE_IMAGE_FORMAT fif, DecodedFormat & decoded) {
 	return false;
 }
 
-bool fitsLimits(std::uint64_t width, std::uint64_t height, int maxSide) {
-	const std::uint64_t side = static_cast<std::uint64_t>(std::max(maxSide, 0));
-	return width > 0 && height > 0 && width <= side && height <= side && width * height <= ofMaxImagePixels;
-}
-
 // Enough for the header of nearly every file; the reader fetches more where it lies further.
 constexpr std::size_t prefixBytes = 64 * 1024;
-
-// FreeImage reads from memory with a 32-bit length.
-constexpr std::uint64_t maxFileBytes = 0x7FFFFFFF;
 
 // The format from the first bytes, else from the name; one of the five, with its header.
 bool inspect(ofRegularFile & file, const std::vector<unsigned char> & prefix, const std::filesystem::path & path,
@@ -190,7 +184,7 @@ bool adoptBitmap(Bitmap bitmap, int maxSide, ofPixels & pixels) {
 	const unsigned height = FreeImage_GetHeight(bitmap.get());
 	const int channels = static_cast<int>(FreeImage_GetBPP(bitmap.get()) / 8);
 	unsigned char * bits = FreeImage_GetBits(bitmap.get());
-	if (!bits || !fitsLimits(width, height, maxSide)
+	if (!bits || !ofImageSizeFits(width, height, maxSide)
 		|| FreeImage_GetPitch(bitmap.get()) != ofPixels::bytesPerRow(static_cast<int>(width), channels)) {
 		return false;
 	}
@@ -201,17 +195,6 @@ bool adoptBitmap(Bitmap bitmap, int maxSide, ofPixels & pixels) {
 }
 
 } // namespace
-
-bool ofImageIsDecodable(const ofImageHeader & header, int maxSide) {
-	return fitsLimits(header.width, header.height, maxSide)
-		&& header.bytesPerPixel <= ofMaxImageBytes / (header.width * header.height) && header.convertible;
-}
-
-std::uint64_t ofMaxImageFileBytes(const ofImageHeader & header) {
-	const std::uint64_t metadataBytes = 64 * 1024 * 1024;
-	const std::uint64_t pixelBytes = header.width * header.height * std::max<std::uint64_t>(header.bytesPerPixel, 4);
-	return std::min(2 * pixelBytes + metadataBytes, maxFileBytes);
-}
 
 bool ofDecodeImage(const std::filesystem::path & path, int maxSide, ofPixels & pixels) {
 	pixels.clear();

@@ -1,5 +1,5 @@
 // The caps on a declared picture: texture side, pixels, bytes of its samples, and the file length it may come in.
-#include "ofImageDecoder.h"
+#include "ofImageLimits.h"
 
 #include <gtest/gtest.h>
 
