@@ -491,6 +491,30 @@ std::vector<unsigned char> withDeclaredSize(std::vector<unsigned char> file, std
 	return patched ? file : std::vector<unsigned char>();
 }
 
+std::vector<unsigned char> withStrayBytesBeforeMarker(std::vector<unsigned char> jpeg, unsigned char marker) {
+	const unsigned char endOfImage = 0xD9;
+	const unsigned char startOfScan = 0xDA;
+	std::size_t at = 0;
+	if (marker == endOfImage) {
+		at = jpeg.size() >= 4 && jpeg[jpeg.size() - 2] == 0xFF && jpeg[jpeg.size() - 1] == endOfImage ? jpeg.size() - 2 : 0;
+	} else {
+		for (std::size_t offset = 2; at == 0 && offset + 4 <= jpeg.size() && jpeg[offset] == 0xFF;) {
+			if (jpeg[offset + 1] == marker) {
+				at = offset;
+			} else if (jpeg[offset + 1] == startOfScan) {
+				break;
+			}
+			offset += 2 + getNumber(jpeg, offset + 2, 2, true);
+		}
+	}
+	if (at == 0) {
+		return {};
+	}
+	const unsigned char stray[] = {0x12, 0x34};
+	jpeg.insert(jpeg.begin() + static_cast<long>(at), std::begin(stray), std::end(stray));
+	return jpeg;
+}
+
 bool writeFileBytes(const std::filesystem::path & path, const std::vector<unsigned char> & bytes) {
 	std::ofstream file(path, std::ios::binary | std::ios::trunc);
 	file.write(reinterpret_cast<const char *>(bytes.data()), static_cast<std::streamsize>(bytes.size()));

@@ -134,6 +134,12 @@ std::vector<HostileCase> hostileCases() {
 		{"cut.tif", truncated(ImageFileFormat::TIFF)},
 		{"cut-directory-first.tif",
 			bytesOf([](const std::filesystem::path &) { return cutShort(directoryFirstTiff(64, 48, 200), 0.6); })},
+		// libjpeg passes on only its first warning, here the one about the stray bytes.
+		{"stray-bytes-then-cut.jpg", bytesOf([](const std::filesystem::path & scratch) {
+			 const std::vector<unsigned char> jpeg =
+				 bytesIfWritten(writeQuadrantImage(scratch, 256, 256, ImageFileFormat::JPEG), scratch);
+			 return cutInLastScan(withStrayBytesBeforeMarker(jpeg, 0xC4), 0.5);
+		 })},
 		// Nothing but a hole, and a small picture with a huge tail: refused from their first bytes.
 		{"sparse.jpg", sparse([](const std::filesystem::path &) { return std::vector<unsigned char>(); }, oneGibibyte)},
 		{"huge-tail.png", sparse([](const std::filesystem::path & scratch) { return solid(scratch, ImageFileFormat::PNG); },
