@@ -52,21 +52,36 @@ bool isJpegFrameMarker(unsigned char marker) {
 	return marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC;
 }
 
+// The next marker from offset on, found as libjpeg finds it: bytes before an 0xFF are skipped
+// (some encoders and cameras leave stray bytes before a marker), then 0xFF fill bytes; an 0xFF
+// followed by 0 is not a marker. Leaves offset past the marker.
+bool nextJpegMarker(ByteReader & in, std::uint64_t & offset, unsigned char & marker) {
+	for (;;) {
+		while (in.has(offset, 1) && in[offset] != 0xFF) {
+			++offset;
+		}
+		while (in.has(offset + 1, 1) && in[offset + 1] == 0xFF) {
+			++offset;
+		}
+		if (!in.has(offset, 2)) {
+			return false;
+		}
+		marker = in[offset + 1];
+		offset += 2;
+		if (marker != 0) {
+			return true;
+		}
+	}
+}
+
 // Walks the markers up to the frame header, which holds the size every scan decodes into.
 bool readJpeg(ByteReader & in, ofImageHeader & header) {
 	if (!in.has(0, 2) || in[0] != 0xFF || in[1] != 0xD8) {
 		return false;
 	}
 	std::uint64_t offset = 2;
-	while (in.has(offset, 2) && in[offset] == 0xFF) {
-		while (in.has(offset, 2) && in[offset + 1] == 0xFF) {
-			++offset;
-		}
-		if (!in.has(offset, 2)) {
-			return false;
-		}
-		const unsigned char marker = in[offset + 1];
-		offset += 2;
+	unsigned char marker = 0;
+	while (nextJpegMarker(in, offset, marker)) {
 		if (marker == 0x01 || (marker >= 0xD0 && marker <= 0xD7)) {
 			continue;
 		}

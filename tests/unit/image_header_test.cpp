@@ -107,6 +107,38 @@ TEST(ImageHeader, WrongFormatOrGarbageIsRefused) {
 	}
 }
 
+namespace {
+
+std::vector<unsigned char> insertedBefore(std::vector<unsigned char> file, std::vector<unsigned char> marker,
+	const std::vector<unsigned char> & inserted) {
+	const auto at = std::search(file.begin(), file.end(), marker.begin(), marker.end());
+	file.insert(at, inserted.begin(), inserted.end());
+	return file;
+}
+
+} // namespace
+
+TEST(ImageHeader, JpegBytesBeforeAMarkerAreSkippedAsLibjpegSkipsThem) {
+	TempFolder folder;
+	const std::vector<unsigned char> jpeg = solidFile(folder / "a.jpg", ImageFileFormat::JPEG);
+	struct Case {
+		const char * name;
+		std::vector<unsigned char> file;
+	};
+	const Case cases[] = {
+		{"stray bytes", withStrayBytesBeforeMarker(jpeg, 0xC0)},
+		{"an 0xFF 0x00 pair, then fill bytes", insertedBefore(jpeg, {0xFF, 0xC0}, {0x55, 0xFF, 0x00, 0x07, 0xFF, 0xFF})},
+		{"a lone 0xFF at the end of stray bytes", insertedBefore(jpeg, {0xFF, 0xC0}, {0x01, 0x02, 0xFF})},
+	};
+	for (const Case & c : cases) {
+		SCOPED_TRACE(c.name);
+		ofImageHeader header;
+		EXPECT_TRUE(ofReadImageHeader(ofImageFormat::JPEG, c.file, header));
+		EXPECT_EQ(header.width, 8u);
+		EXPECT_EQ(header.height, 6u);
+	}
+}
+
 TEST(ImageHeader, TiffTilesLargerThanThePictureCount) {
 	ofImageHeader header;
 	ASSERT_TRUE(ofReadImageHeader(ofImageFormat::TIFF, directoryFirstTiff(64, 48, 9, 80), header));
@@ -212,8 +244,15 @@ TEST(ImageHeader, HeadersPastTheFirstBytesAreFetchedInAFewBoundedReads) {
 		SCOPED_TRACE(c.name);
 		checkFound(c);
 	}
-	// Metadata beyond any camera's keeps the reader from walking the whole file.
-	const PrefixRead spread = readFromPrefix(ofImageFormat::JPEG, withMetadataBeforePicture(jpeg, 32 << 20));
-	EXPECT_FALSE(spread.found);
-	EXPECT_LE(spread.fetchedBytes, 64u * 65536u);
+	// Metadata beyond any camera's, or stray bytes, keep the reader from walking the whole file.
+	const Case spread[] = {
+		{"32 MiB of metadata", ofImageFormat::JPEG, withMetadataBeforePicture(jpeg, 32 << 20)},
+		{"8 MiB of stray bytes", ofImageFormat::JPEG, insertedBefore(jpeg, {0xFF, 0xC0}, std::vector<unsigned char>(8 << 20, 0x20))},
+	};
+	for (const Case & c : spread) {
+		SCOPED_TRACE(c.name);
+		const PrefixRead read = readFromPrefix(c.format, c.file);
+		EXPECT_FALSE(read.found);
+		EXPECT_LE(read.fetchedBytes, 64u * 65536u);
+	}
 }

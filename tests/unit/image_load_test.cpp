@@ -146,6 +146,55 @@ TEST_F(ImageLoad, EveryPixelLayoutIsConvertedToEightBitChannels) {
 	EXPECT_TRUE(log.lines().empty());
 }
 
+TEST_F(ImageLoad, JpegWithStrayBytesBeforeAMarkerDrawsTheSamePixels) {
+	// libjpeg skips them with a warning and decodes every pixel.
+	const int side = 64;
+	ASSERT_TRUE(writeQuadrantImage(folder / "clean.jpg", side, side, ImageFileFormat::JPEG));
+	const std::vector<unsigned char> clean = readFileBytes(folder / "clean.jpg");
+	const auto drawnPixels = [&](const ofImage & image) {
+		beginTestFrame();
+		ofSetColor(255);
+		image.draw(0, 0, side, side);
+		std::vector<ofColor> pixels;
+		for (int y = 0; y < side; y += 3) {
+			for (int x = 0; x < side; x += 3) {
+				pixels.push_back(readPixel(x, y));
+			}
+		}
+		return pixels;
+	};
+	ofImage reference;
+	ASSERT_TRUE(reference.load(folder / "clean.jpg"));
+	const std::vector<ofColor> expected = drawnPixels(reference);
+	struct Case {
+		const char * name;
+		unsigned char marker;
+	};
+	const Case cases[] = {
+		{"before-frame.jpg", 0xC0},
+		{"before-huffman-table.jpg", 0xC4},
+		{"before-end.jpg", 0xD9},
+	};
+	const auto check = [&](const Case & c) {
+		const std::vector<unsigned char> stray = withStrayBytesBeforeMarker(clean, c.marker);
+		ASSERT_EQ(stray.size(), clean.size() + 2);
+		ASSERT_TRUE(writeFileBytes(folder / c.name, stray));
+		ofImage image;
+		ASSERT_TRUE(image.load(folder / c.name));
+		const std::vector<ofColor> drawn = drawnPixels(image);
+		for (std::size_t i = 0; i < drawn.size(); ++i) {
+			EXPECT_EQ(drawn[i].r, expected[i].r) << "sample " << i;
+			EXPECT_EQ(drawn[i].g, expected[i].g) << "sample " << i;
+			EXPECT_EQ(drawn[i].b, expected[i].b) << "sample " << i;
+		}
+	};
+	for (const Case & c : cases) {
+		SCOPED_TRACE(c.name);
+		check(c);
+	}
+	EXPECT_TRUE(log.lines().empty());
+}
+
 TEST_F(ImageLoad, ContentDecidesOverTheExtension) {
 	ASSERT_TRUE(writeQuadrantImage(folder / "real.png", 30, 20, ImageFileFormat::PNG));
 	std::filesystem::rename(folder / "real.png", folder / "named.jpg");
