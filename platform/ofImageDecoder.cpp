@@ -240,9 +240,10 @@ bool ofDecodeImage(const std::filesystem::path & path, int maxSide, ofPixels & p
 	DecodedFormat decoded{};
 	ofImageHeader header;
 	// Read once, and whole only once known to be worth it: a file rewritten while it decodes
-	// cannot change under the decoder.
-	if (!inspect(file, bytes, path, maxSide, decoded, header) || file.size() > ofMaxImageFileBytes(header)
-		|| !file.read(static_cast<std::size_t>(file.size() - bytes.size()), bytes) || header.requiredFileSize > bytes.size()) {
+	// cannot change under the decoder. One that shrank meanwhile is checked again.
+	if (!inspect(file, bytes, path, maxSide, decoded, header) || !ofImageFileLengthFits(header, file.size())
+		|| !file.read(static_cast<std::size_t>(file.size() - bytes.size()), bytes)
+		|| !ofImageFileLengthFits(header, bytes.size())) {
 		return false;
 	}
 	Bitmap bitmap = decode(bytes, decoded.fif);

@@ -8,7 +8,7 @@
 
 // Decodes JPEG, PNG, BMP, TIFF (first page) or GIF (first frame), recognised by content or,
 // failing that, by the path's extension. Only the first bytes and the header are read before
-// the picture is known to be decodable and the file no longer than it may be. The picture
-// must fit maxSide in both directions. False on any failure; FreeImage's and libtiff's own
-// messages are never shown.
+// the picture is known to be decodable and the file neither too long nor too short for it. The
+// picture must fit maxSide in both directions. False on any failure; FreeImage's and libtiff's
+// own messages are never shown.
 bool ofDecodeImage(const std::filesystem::path & path, int maxSide, ofPixels & pixels);

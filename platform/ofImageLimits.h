@@ -1,6 +1,6 @@
 #pragma once
-// How large a picture the program takes, and how long a file may be for the picture its header
-// declares: decided on the header, before any decoder allocates the picture.
+// How large a picture the program takes, and how long a file may and must be for the picture
+// its header declares: all decided on the header, before any decoder allocates the picture.
 
 #include "ofImageHeader.h"
 
@@ -28,3 +28,11 @@ bool ofImageIsDecodable(const ofImageHeader & header, int maxSide);
 // thumbnails, further pages and frames. A few declared pixels in a huge file are refused
 // before it is read.
 std::uint64_t ofMaxImageFileBytes(const ofImageHeader & header);
+
+// The shortest file that can hold the declared picture: its data coded as tightly as its coding
+// allows at best. Decoders fill in whatever a file lacks, so a file of a few bytes declaring a
+// huge picture would hold its memory as if it were whole. 0 where the coding has no useful bound.
+std::uint64_t ofMinImageFileBytes(const ofImageHeader & header);
+
+// A file of this length can hold the declared picture and is not longer than it may be.
+bool ofImageFileLengthFits(const ofImageHeader & header, std::uint64_t length);

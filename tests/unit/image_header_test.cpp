@@ -149,14 +149,56 @@ TEST(ImageHeader, TiffTilesLargerThanThePictureCount) {
 	EXPECT_EQ(header.height, 48u);
 }
 
-TEST(ImageHeader, UncompressedBmpRequiresItsPixelRows) {
+TEST(ImageHeader, CodingAndWhatTheDataDecodesTo) {
 	TempFolder folder;
-	const std::vector<unsigned char> bmp = solidFile(folder / "a.bmp", ImageFileFormat::BMP);
-	ofImageHeader header;
-	ASSERT_TRUE(ofReadImageHeader(ofImageFormat::BMP, bmp, header));
-	// 8 pixels of 3 bytes make 24-byte rows, already a multiple of 4.
-	EXPECT_EQ(header.requiredFileSize, 54u + 24u * 6u);
-	EXPECT_LE(header.requiredFileSize, bmp.size());
+	const auto twoTone = [&](PixelLayout layout) { return twoToneFile(folder / "layout", layout); };
+	const auto flat = [&](ImageFileFormat format) {
+		EXPECT_TRUE(writeFlatImage(folder / "flat", 24, 16, {1, 2, 3, 255}, format));
+		return readFileBytes(folder / "flat");
+	};
+	std::vector<unsigned char> largeScreenGif = minimalGif(10, 10);
+	largeScreenGif[6] = 0xE8;
+	largeScreenGif[7] = 0x03;
+	struct Case {
+		const char * name;
+		ofImageFormat format;
+		std::vector<unsigned char> file;
+		ofImageCoding coding;
+		std::uint64_t codedUnits;
+	};
+	const Case cases[] = {
+		// One 8x8 block for each of three components.
+		{"jpeg 4:4:4", ofImageFormat::JPEG, solidFile(folder / "a.jpg", ImageFileFormat::JPEG), ofImageCoding::HuffmanJpeg, 3},
+		{"progressive jpeg", ofImageFormat::JPEG, twoTone(PixelLayout::ProgressiveJpeg), ofImageCoding::HuffmanJpeg, 3},
+		// 24x16: 3x2 luma blocks, and 12x8 chroma in one and a half blocks, counted as 2.
+		{"jpeg 4:2:0", ofImageFormat::JPEG, flat(ImageFileFormat::JPEG), ofImageCoding::HuffmanJpeg, 6 + 2 + 2},
+		{"png rgb", ofImageFormat::PNG, solidFile(folder / "a.png", ImageFileFormat::PNG), ofImageCoding::Deflate, 8 * 6 * 3},
+		{"png grey 16-bit", ofImageFormat::PNG, twoTone(PixelLayout::Grey16Png), ofImageCoding::Deflate, 8 * 6 * 2},
+		{"png palette", ofImageFormat::PNG, twoTone(PixelLayout::PaletteTransparentPng), ofImageCoding::Deflate, 8 * 6},
+		// From the start of the file: 8 pixels of 3 bytes make 24-byte rows, already a multiple of 4.
+		{"bmp", ofImageFormat::BMP, solidFile(folder / "a.bmp", ImageFileFormat::BMP), ofImageCoding::Uncompressed,
+			54 + 24 * 6},
+		// A 2-colour palette, and rows of 1 byte padded to 4.
+		{"bmp one bit", ofImageFormat::BMP, twoTone(PixelLayout::OneBitBmp), ofImageCoding::Uncompressed, 54 + 8 + 4 * 6},
+		{"bmp rle8", ofImageFormat::BMP, twoTone(PixelLayout::Rle8Bmp), ofImageCoding::Rle, 8 * 6},
+		{"tiff", ofImageFormat::TIFF, solidFile(folder / "a.tif", ImageFileFormat::TIFF), ofImageCoding::Lzw, 8 * 6 * 3},
+		{"tiff uncompressed", ofImageFormat::TIFF, directoryFirstTiff(8, 6, 1), ofImageCoding::Uncompressed, 8 * 6},
+		// The picture's data, not the tile's.
+		{"tiff tiled", ofImageFormat::TIFF, directoryFirstTiff(8, 6, 1, 16), ofImageCoding::Uncompressed, 8 * 6},
+		{"gif", ofImageFormat::GIF, solidFile(folder / "a.gif", ImageFileFormat::GIF), ofImageCoding::Lzw, 8 * 6},
+		// Only the frame is decoded from the data.
+		{"gif frame on a larger screen", ofImageFormat::GIF, largeScreenGif, ofImageCoding::Lzw, 10 * 10},
+	};
+	const auto check = [](const Case & c) {
+		ofImageHeader header;
+		ASSERT_TRUE(ofReadImageHeader(c.format, c.file, header));
+		EXPECT_EQ(header.coding, c.coding);
+		EXPECT_EQ(header.codedUnits, c.codedUnits);
+	};
+	for (const Case & c : cases) {
+		SCOPED_TRACE(c.name);
+		check(c);
+	}
 }
 
 TEST(ImageHeader, SampleLayoutsGiveTheBytesOfAPixelAndWhetherTheyConvert) {

@@ -213,6 +213,20 @@ TEST_F(ImageHostile, EachHostileFileFailsAtOnceWithinASmallMemoryBound) {
 	}
 }
 
+TEST_F(ImageHostile, TinyFilesDeclaringHugePicturesFailWithinASmallMemoryBound) {
+	// FreeImage would fill in the missing pixels and the program hold gigabytes for the picture.
+	const auto check = [&](const NamedFile & file) {
+		const std::filesystem::path path = folder / file.name;
+		ASSERT_FALSE(file.bytes.empty());
+		ASSERT_TRUE(writeFileBytes(path, file.bytes));
+		expectRefused(path);
+	};
+	for (const NamedFile & file : tinyFilesDeclaringHugePictures(folder / "scratch")) {
+		SCOPED_TRACE(file.name);
+		check(file);
+	}
+}
+
 TEST_F(ImageHostile, OtherFormatsUnderAllowedNamesAreNotDecoded) {
 	const FREE_IMAGE_FORMAT shown[] = {FIF_JPEG, FIF_PNG, FIF_BMP, FIF_TIFF, FIF_GIF};
 	const auto check = [&](const ForeignFormatCase & c) {

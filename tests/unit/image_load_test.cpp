@@ -126,6 +126,7 @@ TEST_F(ImageLoad, EveryPixelLayoutIsConvertedToEightBitChannels) {
 		{"progressive.jpg", PixelLayout::ProgressiveJpeg, orange, teal, orange, teal, 12},
 		{"one-bit.bmp", PixelLayout::OneBitBmp, orange, teal, orange, teal, 0},
 		{"eight-bit.bmp", PixelLayout::EightBitBmp, orange, teal, orange, teal, 0},
+		{"rle8.bmp", PixelLayout::Rle8Bmp, orange, teal, orange, teal, 0},
 		{"multi-page-lzw.tif", PixelLayout::LzwMultiPageTiff, orange, teal, orange, teal, 0},
 		{"animated.gif", PixelLayout::AnimatedGif, orange, teal, orange, teal, 0},
 	};
