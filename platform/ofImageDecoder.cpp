@@ -228,7 +228,7 @@ bool adoptBitmap(Bitmap bitmap, int maxSide, ofPixels & pixels) {
 bool ofDecodeImage(const std::filesystem::path & path, int maxSide, ofPixels & pixels) {
 	pixels.clear();
 	ofRegularFile file = ofOpenRegularFile(path);
-	// FreeImage opens an empty memory stream for writing and would sniff unwritten bytes.
+	// An empty file holds no picture; nothing is sniffed from it.
 	if (!file.isOpen() || file.size() == 0) {
 		return false;
 	}

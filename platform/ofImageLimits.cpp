@@ -4,7 +4,8 @@
 
 namespace {
 
-// FreeImage reads from memory with a 32-bit length.
+// The longest file read at all: a picture within the byte cap needs less, even uncompressed and
+// with its metadata.
 constexpr std::uint64_t maxFileBytes = 0x7FFFFFFF;
 
 // At most `units` of decoded data for every `bytes` bytes of a file.

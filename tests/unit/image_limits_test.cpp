@@ -59,7 +59,7 @@ TEST(ImageLimits, FileLengthBoundIsTwiceTheWidestPictureAndMetadata) {
 	const std::uint64_t metadataBytes = 64u << 20;
 	EXPECT_EQ(ofMaxImageFileBytes(declared(64, 48, 3)), 2u * 64u * 48u * 4u + metadataBytes);
 	EXPECT_EQ(ofMaxImageFileBytes(declared(1000, 1000, 8)), 2u * 1000u * 1000u * 8u + metadataBytes);
-	// FreeImage reads memory with a 32-bit length.
+	// Never more than 2 GiB, which no picture within the byte cap needs.
 	EXPECT_EQ(ofMaxImageFileBytes(declared(16384, 8000, 8)), 0x7FFFFFFFu);
 }
 
