@@ -1,17 +1,20 @@
 #include "ofImageDecoder.h"
 
+#include "ofDecoderMessages.h"
+#include "ofImageHeader.h"
+#include "ofImageLimits.h"
 #include "ofRegularFile.h"
 
 #include <FreeImage.h>
 #include <tiffio.h>
 
 #include <algorithm>
-#include <cctype>
 #include <cstdarg>
 #include <cstdio>
+#include <cstring>
 #include <limits>
 #include <memory>
-#include <string>
+#include <vector>
 
 static_assert(FREEIMAGE_COLORORDER == FREEIMAGE_COLORORDER_BGR, "pixels are handed to the texture blue first");
 
@@ -22,27 +25,13 @@ struct BitmapUnloader {
 };
 using Bitmap = std::unique_ptr<FIBITMAP, BitmapUnloader>;
 
-struct MemoryCloser {
-	void operator()(FIMEMORY * memory) const { FreeImage_CloseMemory(memory); }
-};
-using Memory = std::unique_ptr<FIMEMORY, MemoryCloser>;
-
-// Set while a decode runs: a message saying the data ended early or is corrupt fails it. A
-// JPEG cut short, for one, decodes "successfully" with a grey lower part and only says so here.
+// Set while a decode runs: a message saying the data is missing or wrong fails it. A JPEG cut
+// short, for one, decodes "successfully" with a grey lower part and only says so here.
 bool * brokenDataReported = nullptr;
 
 void noteDecoderMessage(const char * message) {
-	if (!brokenDataReported) {
-		return;
-	}
-	std::string text(message);
-	std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::tolower(c); });
-	static const char * const brokenDataSigns[] = {
-		"premature end", "corrupt", "read error", "not enough data", "eof", "unexpected end", "incomplete"};
-	for (const char * sign : brokenDataSigns) {
-		if (text.find(sign) != std::string::npos) {
-			*brokenDataReported = true;
-		}
+	if (brokenDataReported && ofMessageMeansBrokenData(message)) {
+		*brokenDataReported = true;
 	}
 }
 
@@ -81,6 +70,51 @@ private:
 	bool reported = false;
 };
 
+// The file's bytes as FreeImage reads them, noting a read that found nothing left.
+struct ByteSource {
+	const std::vector<unsigned char> & bytes;
+	std::size_t position = 0;
+	bool readPastEnd = false;
+};
+
+unsigned DLL_CALLCONV readSource(void * buffer, unsigned size, unsigned count, fi_handle handle) {
+	ByteSource & source = *static_cast<ByteSource *>(handle);
+	const std::size_t left = source.bytes.size() - std::min(source.position, source.bytes.size());
+	const std::size_t items = size == 0 ? 0 : std::min<std::size_t>(count, left / size);
+	if (items == 0) {
+		source.readPastEnd = source.readPastEnd || (size != 0 && count != 0);
+		return 0;
+	}
+	std::memcpy(buffer, source.bytes.data() + source.position, items * size);
+	source.position += items * size;
+	return static_cast<unsigned>(items);
+}
+
+unsigned DLL_CALLCONV writeNothing(void *, unsigned, unsigned, fi_handle) {
+	return 0;
+}
+
+int DLL_CALLCONV seekSource(fi_handle handle, long offset, int origin) {
+	ByteSource & source = *static_cast<ByteSource *>(handle);
+	long base = 0;
+	if (origin == SEEK_CUR) {
+		base = static_cast<long>(source.position);
+	} else if (origin == SEEK_END) {
+		base = static_cast<long>(source.bytes.size());
+	}
+	if (offset < -base || offset > std::numeric_limits<long>::max() - base) {
+		return -1;
+	}
+	source.position = static_cast<std::size_t>(base + offset);
+	return 0;
+}
+
+long DLL_CALLCONV tellSource(fi_handle handle) {
+	return static_cast<long>(static_cast<ByteSource *>(handle)->position);
+}
+
+FreeImageIO sourceIO = {readSource, writeNothing, seekSource, tellSource};
+
 struct DecodedFormat {
 	FREE_IMAGE_FORMAT fif;
 	ofImageFormat format;
@@ -104,25 +138,14 @@ bool decodedFormat(FREE_IMAGE_FORMAT fif, DecodedFormat & decoded) {
 	return false;
 }
 
-bool fitsLimits(std::uint64_t width, std::uint64_t height, int maxSide) {
-	const std::uint64_t side = static_cast<std::uint64_t>(std::max(maxSide, 0));
-	return width > 0 && height > 0 && width <= side && height <= side && width * height <= ofMaxImagePixels;
-}
-
 // Enough for the header of nearly every file; the reader fetches more where it lies further.
 constexpr std::size_t prefixBytes = 64 * 1024;
-
-// FreeImage reads from memory with a 32-bit length.
-constexpr std::uint64_t maxFileBytes = 0x7FFFFFFF;
 
 // The format from the first bytes, else from the name; one of the five, with its header.
 bool inspect(ofRegularFile & file, const std::vector<unsigned char> & prefix, const std::filesystem::path & path,
 	int maxSide, DecodedFormat & decoded, ofImageHeader & header) {
-	Memory memory(FreeImage_OpenMemory(const_cast<BYTE *>(prefix.data()), static_cast<DWORD>(prefix.size())));
-	if (!memory) {
-		return false;
-	}
-	FREE_IMAGE_FORMAT fif = FreeImage_GetFileTypeFromMemory(memory.get(), 0);
+	ByteSource source{prefix};
+	FREE_IMAGE_FORMAT fif = FreeImage_GetFileTypeFromHandle(&sourceIO, &source, 0);
 	if (fif == FIF_UNKNOWN) {
 		fif = FreeImage_GetFIFFromFilename(path.c_str());
 	}
@@ -134,13 +157,13 @@ bool inspect(ofRegularFile & file, const std::vector<unsigned char> & prefix, co
 }
 
 Bitmap decode(const std::vector<unsigned char> & bytes, FREE_IMAGE_FORMAT fif) {
-	Memory memory(FreeImage_OpenMemory(const_cast<BYTE *>(bytes.data()), static_cast<DWORD>(bytes.size())));
-	if (!memory) {
-		return nullptr;
-	}
+	ByteSource source{bytes};
 	BrokenDataWatch watch;
-	Bitmap bitmap(FreeImage_LoadFromMemory(fif, memory.get(), 0));
-	if (watch.brokenDataSeen() || !bitmap || !FreeImage_HasPixels(bitmap.get())) {
+	Bitmap bitmap(FreeImage_LoadFromHandle(fif, &sourceIO, &source, 0));
+	// libjpeg passes on only the first warning of a picture: after stray bytes before a marker,
+	// a file cut short says nothing more, but its reader asks for bytes past the end.
+	const bool jpegCutShort = fif == FIF_JPEG && source.readPastEnd;
+	if (watch.brokenDataSeen() || jpegCutShort || !bitmap || !FreeImage_HasPixels(bitmap.get())) {
 		return nullptr;
 	}
 	return bitmap;
@@ -190,7 +213,7 @@ bool adoptBitmap(Bitmap bitmap, int maxSide, ofPixels & pixels) {
 	const unsigned height = FreeImage_GetHeight(bitmap.get());
 	const int channels = static_cast<int>(FreeImage_GetBPP(bitmap.get()) / 8);
 	unsigned char * bits = FreeImage_GetBits(bitmap.get());
-	if (!bits || !fitsLimits(width, height, maxSide)
+	if (!bits || !ofImageSizeFits(width, height, maxSide)
 		|| FreeImage_GetPitch(bitmap.get()) != ofPixels::bytesPerRow(static_cast<int>(width), channels)) {
 		return false;
 	}
@@ -202,21 +225,10 @@ bool adoptBitmap(Bitmap bitmap, int maxSide, ofPixels & pixels) {
 
 } // namespace
 
-bool ofImageIsDecodable(const ofImageHeader & header, int maxSide) {
-	return fitsLimits(header.width, header.height, maxSide)
-		&& header.bytesPerPixel <= ofMaxImageBytes / (header.width * header.height) && header.convertible;
-}
-
-std::uint64_t ofMaxImageFileBytes(const ofImageHeader & header) {
-	const std::uint64_t metadataBytes = 64 * 1024 * 1024;
-	const std::uint64_t pixelBytes = header.width * header.height * std::max<std::uint64_t>(header.bytesPerPixel, 4);
-	return std::min(2 * pixelBytes + metadataBytes, maxFileBytes);
-}
-
 bool ofDecodeImage(const std::filesystem::path & path, int maxSide, ofPixels & pixels) {
 	pixels.clear();
 	ofRegularFile file = ofOpenRegularFile(path);
-	// FreeImage opens an empty memory stream for writing and would sniff unwritten bytes.
+	// An empty file holds no picture; nothing is sniffed from it.
 	if (!file.isOpen() || file.size() == 0) {
 		return false;
 	}
@@ -228,9 +240,10 @@ bool ofDecodeImage(const std::filesystem::path & path, int maxSide, ofPixels & p
 	DecodedFormat decoded{};
 	ofImageHeader header;
 	// Read once, and whole only once known to be worth it: a file rewritten while it decodes
-	// cannot change under the decoder.
-	if (!inspect(file, bytes, path, maxSide, decoded, header) || file.size() > ofMaxImageFileBytes(header)
-		|| !file.read(static_cast<std::size_t>(file.size() - bytes.size()), bytes) || header.requiredFileSize > bytes.size()) {
+	// cannot change under the decoder. One that shrank meanwhile is checked again.
+	if (!inspect(file, bytes, path, maxSide, decoded, header) || !ofImageFileLengthFits(header, file.size())
+		|| !file.read(static_cast<std::size_t>(file.size() - bytes.size()), bytes)
+		|| !ofImageFileLengthFits(header, bytes.size())) {
 		return false;
 	}
 	Bitmap bitmap = decode(bytes, decoded.fif);

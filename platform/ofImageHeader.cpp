@@ -48,8 +48,75 @@ std::uint64_t bytesPerSample(std::uint64_t bits) {
 	return (bits + 7) / 8;
 }
 
+std::uint64_t saturatingProduct(std::uint64_t a, std::uint64_t b) {
+	if (a != 0 && b > std::numeric_limits<std::uint64_t>::max() / a) {
+		return std::numeric_limits<std::uint64_t>::max();
+	}
+	return a * b;
+}
+
+std::uint64_t ceilDivide(std::uint64_t a, std::uint64_t b) {
+	return a / b + (a % b != 0);
+}
+
+// The bytes of a picture's samples, without row padding.
+std::uint64_t sampleBytes(std::uint64_t width, std::uint64_t height, std::uint64_t bitsPerPixel) {
+	return saturatingProduct(saturatingProduct(width, height), bitsPerPixel) / 8;
+}
+
 bool isJpegFrameMarker(unsigned char marker) {
 	return marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC;
+}
+
+// The next marker from offset on, found as libjpeg finds it: bytes before an 0xFF are skipped
+// (some encoders and cameras leave stray bytes before a marker), then 0xFF fill bytes; an 0xFF
+// followed by 0 is not a marker. Leaves offset past the marker.
+bool nextJpegMarker(ByteReader & in, std::uint64_t & offset, unsigned char & marker) {
+	for (;;) {
+		while (in.has(offset, 1) && in[offset] != 0xFF) {
+			++offset;
+		}
+		while (in.has(offset + 1, 1) && in[offset + 1] == 0xFF) {
+			++offset;
+		}
+		if (!in.has(offset, 2)) {
+			return false;
+		}
+		marker = in[offset + 1];
+		offset += 2;
+		if (marker != 0) {
+			return true;
+		}
+	}
+}
+
+// The 8x8 blocks of every component, each component sized by its sampling factors against the
+// largest ones. frame is the offset of the frame header's length field.
+bool readJpegBlocks(ByteReader & in, std::uint64_t frame, std::uint64_t components, ofImageHeader & header) {
+	const std::uint64_t componentBytes = 3;
+	if (!in.has(frame + 8, components * componentBytes)) {
+		return false;
+	}
+	std::uint64_t maxHorizontal = 0;
+	std::uint64_t maxVertical = 0;
+	for (std::uint64_t i = 0; i < components; ++i) {
+		const unsigned char sampling = in[frame + 9 + i * componentBytes];
+		maxHorizontal = std::max<std::uint64_t>(maxHorizontal, sampling >> 4);
+		maxVertical = std::max<std::uint64_t>(maxVertical, sampling & 0x0F);
+	}
+	header.codedUnits = 0;
+	for (std::uint64_t i = 0; i < components; ++i) {
+		const unsigned char sampling = in[frame + 9 + i * componentBytes];
+		const std::uint64_t horizontal = sampling >> 4;
+		const std::uint64_t vertical = sampling & 0x0F;
+		if (horizontal == 0 || vertical == 0) {
+			return false;
+		}
+		const std::uint64_t width = ceilDivide(header.width * horizontal, maxHorizontal);
+		const std::uint64_t height = ceilDivide(header.height * vertical, maxVertical);
+		header.codedUnits += ceilDivide(width, 8) * ceilDivide(height, 8);
+	}
+	return true;
 }
 
 // Walks the markers up to the frame header, which holds the size every scan decodes into.
@@ -58,15 +125,8 @@ bool readJpeg(ByteReader & in, ofImageHeader & header) {
 		return false;
 	}
 	std::uint64_t offset = 2;
-	while (in.has(offset, 2) && in[offset] == 0xFF) {
-		while (in.has(offset, 2) && in[offset + 1] == 0xFF) {
-			++offset;
-		}
-		if (!in.has(offset, 2)) {
-			return false;
-		}
-		const unsigned char marker = in[offset + 1];
-		offset += 2;
+	unsigned char marker = 0;
+	while (nextJpegMarker(in, offset, marker)) {
 		if (marker == 0x01 || (marker >= 0xD0 && marker <= 0xD7)) {
 			continue;
 		}
@@ -80,8 +140,12 @@ bool readJpeg(ByteReader & in, ofImageHeader & header) {
 			}
 			header.height = in.number(offset + 3, 2, true);
 			header.width = in.number(offset + 5, 2, true);
-			header.bytesPerPixel = in[offset + 7] * bytesPerSample(in[offset + 2]);
-			return header.bytesPerPixel > 0;
+			const std::uint64_t components = in[offset + 7];
+			header.bytesPerPixel = components * bytesPerSample(in[offset + 2]);
+			const unsigned char baseline = 0xC0;
+			const unsigned char progressive = 0xC2;
+			header.coding = marker >= baseline && marker <= progressive ? ofImageCoding::HuffmanJpeg : ofImageCoding::Unbounded;
+			return header.bytesPerPixel > 0 && readJpegBlocks(in, offset, components, header);
 		}
 		if (length < 2) {
 			return false;
@@ -101,22 +165,19 @@ bool readPng(ByteReader & in, ofImageHeader & header) {
 	const unsigned char bitDepth = in[24];
 	const unsigned char colourType = in[25];
 	static const std::uint64_t channelsByColourType[] = {1, 0, 3, 1, 4, 0, 4};
+	static const std::uint64_t storedChannelsByColourType[] = {1, 0, 3, 1, 2, 0, 4};
 	if (colourType >= std::size(channelsByColourType) || channelsByColourType[colourType] == 0) {
 		return false;
 	}
 	header.bytesPerPixel = channelsByColourType[colourType] * bytesPerSample(bitDepth);
+	header.coding = ofImageCoding::Deflate;
+	header.codedUnits = sampleBytes(header.width, header.height, storedChannelsByColourType[colourType] * bitDepth);
 	return header.bytesPerPixel > 0;
 }
 
-std::uint64_t saturatingProduct(std::uint64_t a, std::uint64_t b) {
-	if (a != 0 && b > std::numeric_limits<std::uint64_t>::max() / a) {
-		return std::numeric_limits<std::uint64_t>::max();
-	}
-	return a * b;
-}
-
 // Uncompressed rows are read straight from the file, so a file cut short loads with rows
-// missing and no message; the length they need is known from the header.
+// missing and no message; the length they need is known from the header. Run-length coded
+// pictures that end early are filled in silently just the same.
 bool readBmp(ByteReader & in, ofImageHeader & header) {
 	if (!in.startsWith(0, "BM") || !in.has(10, 8)) {
 		return false;
@@ -145,13 +206,19 @@ bool readBmp(ByteReader & in, ofImageHeader & header) {
 	}
 	header.bytesPerPixel = std::max<std::uint64_t>(bytesPerSample(bitsPerPixel), 1);
 	const std::uint32_t uncompressed = 0;
+	const std::uint32_t rle8 = 1;
+	const std::uint32_t rle4 = 2;
 	const std::uint32_t bitFields = 3;
 	if (compression == uncompressed || compression == bitFields) {
 		const std::uint64_t rowBytes = (saturatingProduct(header.width, bitsPerPixel) + 31) / 32 * 4;
 		const std::uint64_t pixelBytes = saturatingProduct(rowBytes, header.height);
-		header.requiredFileSize = pixelBytes > std::numeric_limits<std::uint64_t>::max() - pixelOffset
+		header.coding = ofImageCoding::Uncompressed;
+		header.codedUnits = pixelBytes > std::numeric_limits<std::uint64_t>::max() - pixelOffset
 			? std::numeric_limits<std::uint64_t>::max()
 			: pixelOffset + pixelBytes;
+	} else if (compression == rle8 || compression == rle4) {
+		header.coding = ofImageCoding::Rle;
+		header.codedUnits = saturatingProduct(header.width, header.height);
 	}
 	return true;
 }
@@ -178,6 +245,17 @@ bool tiffValue(ByteReader & in, std::uint64_t entry, bool bigEndian, std::uint32
 	return true;
 }
 
+ofImageCoding tiffCoding(std::uint32_t compression) {
+	switch (compression) {
+	case 1: return ofImageCoding::Uncompressed;
+	case 5: return ofImageCoding::Lzw;
+	case 8:
+	case 32946: return ofImageCoding::Deflate;
+	case 32773: return ofImageCoding::PackBits;
+	default: return ofImageCoding::Unbounded;
+	}
+}
+
 // The size and samples of the first directory, which is the page decoded. A tile is decoded
 // whole into a buffer of its own, so a small picture declaring huge tiles is as large as its tiles.
 bool readTiff(ByteReader & in, ofImageHeader & header) {
@@ -196,6 +274,8 @@ bool readTiff(ByteReader & in, ofImageHeader & header) {
 	const std::uint32_t imageWidthTag = 256;
 	const std::uint32_t imageLengthTag = 257;
 	const std::uint32_t bitsPerSampleTag = 258;
+	const std::uint32_t compressionTag = 259;
+	const std::uint32_t photometricTag = 262;
 	const std::uint32_t samplesPerPixelTag = 277;
 	const std::uint32_t tileWidthTag = 322;
 	const std::uint32_t tileLengthTag = 323;
@@ -208,6 +288,8 @@ bool readTiff(ByteReader & in, ofImageHeader & header) {
 	std::uint64_t tileWidth = 0;
 	std::uint64_t tileHeight = 0;
 	std::uint32_t samplesPerPixel = 1;
+	std::uint32_t compression = 1;
+	std::uint32_t photometric = 0;
 	for (std::uint32_t i = 0; i < entryCount; ++i) {
 		const std::uint64_t entry = directory + 2 + 12 * static_cast<std::uint64_t>(i);
 		if (!in.has(entry, 12)) {
@@ -220,6 +302,8 @@ bool readTiff(ByteReader & in, ofImageHeader & header) {
 		case sampleFormatTag: sampleFormatEntry = entry; continue;
 		case imageWidthTag:
 		case imageLengthTag:
+		case compressionTag:
+		case photometricTag:
 		case samplesPerPixelTag:
 		case tileWidthTag:
 		case tileLengthTag:
@@ -238,6 +322,8 @@ bool readTiff(ByteReader & in, ofImageHeader & header) {
 			header.height = value;
 			heightFound = true;
 			break;
+		case compressionTag: compression = value; break;
+		case photometricTag: photometric = value; break;
 		case samplesPerPixelTag: samplesPerPixel = value; break;
 		case tileWidthTag: tileWidth = value; break;
 		default: tileHeight = value; break;
@@ -249,6 +335,11 @@ bool readTiff(ByteReader & in, ofImageHeader & header) {
 		|| (sampleFormatEntry != 0 && !tiffValue(in, sampleFormatEntry, bigEndian, sampleFormat))) {
 		return false;
 	}
+	// Subsampled YCbCr stores fewer samples than its samples per pixel say, but at least one a pixel.
+	const std::uint32_t yCbCr = 6;
+	const std::uint64_t storedSamples = photometric == yCbCr ? 1 : samplesPerPixel;
+	header.coding = tiffCoding(compression);
+	header.codedUnits = sampleBytes(header.width, header.height, storedSamples * bitsPerSample);
 	header.width = std::max(header.width, tileWidth);
 	header.height = std::max(header.height, tileHeight);
 	header.bytesPerPixel = samplesPerPixel * bytesPerSample(bitsPerSample);
@@ -283,9 +374,14 @@ bool readGif(ByteReader & in, ofImageHeader & header) {
 			if (!in.has(offset + 1, 8)) {
 				return false;
 			}
-			header.width = std::max<std::uint64_t>(header.width, in.number(offset + 5, 2, false));
-			header.height = std::max<std::uint64_t>(header.height, in.number(offset + 7, 2, false));
+			const std::uint64_t frameWidth = in.number(offset + 5, 2, false);
+			const std::uint64_t frameHeight = in.number(offset + 7, 2, false);
+			header.width = std::max(header.width, frameWidth);
+			header.height = std::max(header.height, frameHeight);
 			header.bytesPerPixel = 1;
+			// Only the frame is decoded from the data.
+			header.coding = ofImageCoding::Lzw;
+			header.codedUnits = frameWidth * frameHeight;
 			return true;
 		}
 		if (block != extensionBlock || !in.has(offset, 2)) {

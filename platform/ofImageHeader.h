@@ -14,6 +14,24 @@ enum class ofImageFormat {
 	GIF
 };
 
+// How the data of the decoded picture is coded, which bounds how much of the picture one byte
+// of the file can hold.
+enum class ofImageCoding {
+	// No useful bound: arithmetic-coded JPEG, TIFF fax, JPEG, LZMA or ZSTD, BMP holding a JPEG or PNG.
+	Unbounded,
+	Uncompressed,
+	// PNG, TIFF deflate.
+	Deflate,
+	// GIF, TIFF LZW.
+	Lzw,
+	// TIFF PackBits.
+	PackBits,
+	// BMP RLE8 and RLE4.
+	Rle,
+	// JPEG with Huffman codes: baseline, extended and progressive.
+	HuffmanJpeg
+};
+
 struct ofImageHeader {
 	// Of the frame that is decoded, widened to whatever else the decoder holds whole: a GIF's
 	// logical screen, a TIFF's tile.
@@ -25,8 +43,12 @@ struct ofImageHeader {
 	// False for samples the decoder has no conversion to 8-bit channels for (float or complex
 	// colour TIFF), which it would decode whole only to fail.
 	bool convertible = true;
-	// The file length the header requires where that is cheap to know (uncompressed BMP), else 0.
-	std::uint64_t requiredFileSize = 0;
+	ofImageCoding coding = ofImageCoding::Unbounded;
+	// What the data of the decoded picture decodes to, in the units its coding is bounded in:
+	// bytes of samples, leaving out row padding and PNG filter bytes (a GIF pixel is one byte);
+	// pixels for RLE; 8x8 blocks of all components for JPEG. An uncompressed BMP counts exactly,
+	// from the start of the file to the end of its padded rows.
+	std::uint64_t codedUnits = 0;
 };
 
 // The bytes of a file as the header reader sees them: a prefix in memory and, past it, bytes

@@ -224,6 +224,26 @@ std::uint32_t getNumber(const std::vector<unsigned char> & bytes, std::size_t of
 	return value;
 }
 
+// FreeImage ends its RLE8 data with an end of line before the end of bitmap, which its own reader
+// takes for a row past the last and refuses; other encoders end the last row with the end of
+// bitmap alone, and so does this.
+bool saveRle8Bmp(const Bitmap & bitmap, const std::filesystem::path & path) {
+	if (!save(FIF_BMP, bitmap, path, BMP_SAVE_RLE)) {
+		return false;
+	}
+	std::vector<unsigned char> bytes = readFileBytes(path);
+	const unsigned char ending[] = {0, 0, 0, 1};
+	const std::size_t fileSizeOffset = 2;
+	const std::size_t dataSizeOffset = 34;
+	if (bytes.size() < 54 || !std::equal(std::begin(ending), std::end(ending), bytes.end() - 4)) {
+		return false;
+	}
+	bytes.erase(bytes.end() - 4, bytes.end() - 2);
+	putNumber(bytes, fileSizeOffset, static_cast<std::uint32_t>(bytes.size()), 4, false);
+	putNumber(bytes, dataSizeOffset, getNumber(bytes, dataSizeOffset, 4, false) - 2, 4, false);
+	return writeFileBytes(path, bytes);
+}
+
 bool startsWith(const std::vector<unsigned char> & bytes, const std::string & text, std::size_t offset = 0) {
 	return bytes.size() >= offset + text.size() && std::equal(text.begin(), text.end(), bytes.begin() + static_cast<long>(offset),
 		[](char c, unsigned char byte) { return static_cast<unsigned char>(c) == byte; });
@@ -378,12 +398,44 @@ bool writeTwoToneImage(const std::filesystem::path & path, PixelLayout layout, i
 		return save(FIF_BMP, makeTwoTonePalette(1, width, height, top, bottom, false), path);
 	case PixelLayout::EightBitBmp:
 		return save(FIF_BMP, makeTwoTonePalette(8, width, height, top, bottom, false), path);
+	case PixelLayout::Rle8Bmp:
+		return saveRle8Bmp(makeTwoTonePalette(8, width, height, top, bottom, false), path);
 	case PixelLayout::LzwMultiPageTiff:
 		return saveTwoPages(ImageFileFormat::TIFF, path, width, height, top, bottom, TIFF_LZW);
 	case PixelLayout::AnimatedGif:
 		return saveTwoPages(ImageFileFormat::GIF, path, width, height, top, bottom, 0);
 	}
 	return false;
+}
+
+bool writeFlatImage(const std::filesystem::path & path, int width, int height, FixtureColor color, ImageFileFormat format) {
+	const bool palette = format != ImageFileFormat::JPEG;
+	if (format == ImageFileFormat::TIFF) {
+		return false;
+	}
+	Bitmap bitmap(FreeImage_Allocate(width, height, palette ? 8 : 24));
+	if (!bitmap) {
+		return false;
+	}
+	const unsigned rowBytes = FreeImage_GetLine(bitmap.get());
+	BYTE * first = FreeImage_GetScanLine(bitmap.get(), 0);
+	if (palette) {
+		RGBQUAD * entries = FreeImage_GetPalette(bitmap.get());
+		entries[0].rgbRed = color.r;
+		entries[0].rgbGreen = color.g;
+		entries[0].rgbBlue = color.b;
+		std::fill(first, first + rowBytes, BYTE(0));
+	} else {
+		for (int x = 0; x < width; ++x) {
+			first[3 * x + FI_RGBA_RED] = color.r;
+			first[3 * x + FI_RGBA_GREEN] = color.g;
+			first[3 * x + FI_RGBA_BLUE] = color.b;
+		}
+	}
+	for (int y = 1; y < height; ++y) {
+		std::copy(first, first + rowBytes, FreeImage_GetScanLine(bitmap.get(), y));
+	}
+	return format == ImageFileFormat::BMP ? saveRle8Bmp(bitmap, path) : save(freeImageFormat(format), bitmap, path);
 }
 
 bool writeJpegWithExif(const std::filesystem::path & path, int width, int height, int orientation) {
@@ -489,6 +541,61 @@ std::vector<unsigned char> withDeclaredSize(std::vector<unsigned char> file, std
 		patched = patchGif(file, width, height);
 	}
 	return patched ? file : std::vector<unsigned char>();
+}
+
+std::vector<unsigned char> withStrayBytesBeforeMarker(std::vector<unsigned char> jpeg, unsigned char marker) {
+	const unsigned char endOfImage = 0xD9;
+	const unsigned char startOfScan = 0xDA;
+	std::size_t at = 0;
+	if (marker == endOfImage) {
+		at = jpeg.size() >= 4 && jpeg[jpeg.size() - 2] == 0xFF && jpeg[jpeg.size() - 1] == endOfImage ? jpeg.size() - 2 : 0;
+	} else {
+		for (std::size_t offset = 2; at == 0 && offset + 4 <= jpeg.size() && jpeg[offset] == 0xFF;) {
+			if (jpeg[offset + 1] == marker) {
+				at = offset;
+			} else if (jpeg[offset + 1] == startOfScan) {
+				break;
+			}
+			offset += 2 + getNumber(jpeg, offset + 2, 2, true);
+		}
+	}
+	if (at == 0) {
+		return {};
+	}
+	const unsigned char stray[] = {0x12, 0x34};
+	jpeg.insert(jpeg.begin() + static_cast<long>(at), std::begin(stray), std::end(stray));
+	return jpeg;
+}
+
+std::vector<unsigned char> minimalGif(std::uint16_t width, std::uint16_t height) {
+	std::vector<unsigned char> gif = {'G', 'I', 'F', '8', '9', 'a'};
+	appendLittleEndian(gif, width, 2);
+	appendLittleEndian(gif, height, 2);
+	// A global table of two colours, black and white.
+	const unsigned char screen[] = {0x80, 0, 0, 0, 0, 0, 0xFF, 0xFF, 0xFF};
+	gif.insert(gif.end(), std::begin(screen), std::end(screen));
+	gif.push_back(0x2C);
+	appendLittleEndian(gif, 0, 4);
+	appendLittleEndian(gif, width, 2);
+	appendLittleEndian(gif, height, 2);
+	// No local table; 2-bit LZW, whose 3-bit codes clear (4), pixel 0, end (5) pack into 0x44 0x01.
+	const unsigned char frame[] = {0, 2, 2, 0x44, 0x01, 0, 0x3B};
+	gif.insert(gif.end(), std::begin(frame), std::end(frame));
+	return gif;
+}
+
+std::vector<NamedFile> tinyFilesDeclaringHugePictures(const std::filesystem::path & scratch) {
+	const FixtureColor top{250, 120, 10, 255};
+	const FixtureColor bottom{10, 130, 140, 255};
+	const std::vector<unsigned char> rle8 =
+		writeTwoToneImage(scratch, PixelLayout::Rle8Bmp, 64, 48, top, bottom) ? readFileBytes(scratch) : std::vector<unsigned char>();
+	const std::vector<unsigned char> gif =
+		writeSolidImage(scratch, 64, 48, 90, 160, 30, ImageFileFormat::GIF) ? readFileBytes(scratch) : std::vector<unsigned char>();
+	return {
+		{"minimal.gif", minimalGif(16384, 12207)},
+		{"rle8.bmp", withDeclaredSize(rle8, 14142, 14142)},
+		{"commented.gif", withDeclaredSize(withMetadataBeforePicture(gif, 56 * 1024), 14000, 14000)},
+	};
 }
 
 bool writeFileBytes(const std::filesystem::path & path, const std::vector<unsigned char> & bytes) {

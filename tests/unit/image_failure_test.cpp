@@ -62,8 +62,7 @@ TEST_F(ImageFailure, UnreadableFilesFailWithTheLineAndEmptyTheSlot) {
 		{"text.png", std::vector<unsigned char>(text.begin(), text.end()), true},
 		{"unknown-extension.txt", std::vector<unsigned char>(text.begin(), text.end()), true},
 	};
-	for (const FailureCase & c : cases) {
-		SCOPED_TRACE(c.name);
+	const auto check = [&](const FailureCase & c) {
 		const std::filesystem::path path = folder / c.name;
 		if (c.created) {
 			ASSERT_TRUE(writeFileBytes(path, c.content));
@@ -75,6 +74,10 @@ TEST_F(ImageFailure, UnreadableFilesFailWithTheLineAndEmptyTheSlot) {
 		expectEmpty(image);
 		ASSERT_EQ(log.lines().size(), 1u);
 		EXPECT_EQ(log.lines()[0], failureLine("\"" + path.string() + "\""));
+	};
+	for (const FailureCase & c : cases) {
+		SCOPED_TRACE(c.name);
+		check(c);
 	}
 }
 

@@ -134,6 +134,12 @@ std::vector<HostileCase> hostileCases() {
 		{"cut.tif", truncated(ImageFileFormat::TIFF)},
 		{"cut-directory-first.tif",
 			bytesOf([](const std::filesystem::path &) { return cutShort(directoryFirstTiff(64, 48, 200), 0.6); })},
+		// libjpeg passes on only its first warning, here the one about the stray bytes.
+		{"stray-bytes-then-cut.jpg", bytesOf([](const std::filesystem::path & scratch) {
+			 const std::vector<unsigned char> jpeg =
+				 bytesIfWritten(writeQuadrantImage(scratch, 256, 256, ImageFileFormat::JPEG), scratch);
+			 return cutInLastScan(withStrayBytesBeforeMarker(jpeg, 0xC4), 0.5);
+		 })},
 		// Nothing but a hole, and a small picture with a huge tail: refused from their first bytes.
 		{"sparse.jpg", sparse([](const std::filesystem::path &) { return std::vector<unsigned char>(); }, oneGibibyte)},
 		{"huge-tail.png", sparse([](const std::filesystem::path & scratch) { return solid(scratch, ImageFileFormat::PNG); },
@@ -196,18 +202,34 @@ protected:
 } // namespace
 
 TEST_F(ImageHostile, EachHostileFileFailsAtOnceWithinASmallMemoryBound) {
-	for (const HostileCase & c : hostileCases()) {
-		SCOPED_TRACE(c.name);
+	const auto check = [&](const HostileCase & c) {
 		const std::filesystem::path path = folder / c.name;
 		ASSERT_TRUE(c.make(path));
 		expectRefused(path);
+	};
+	for (const HostileCase & c : hostileCases()) {
+		SCOPED_TRACE(c.name);
+		check(c);
+	}
+}
+
+TEST_F(ImageHostile, TinyFilesDeclaringHugePicturesFailWithinASmallMemoryBound) {
+	// FreeImage would fill in the missing pixels and the program hold gigabytes for the picture.
+	const auto check = [&](const NamedFile & file) {
+		const std::filesystem::path path = folder / file.name;
+		ASSERT_FALSE(file.bytes.empty());
+		ASSERT_TRUE(writeFileBytes(path, file.bytes));
+		expectRefused(path);
+	};
+	for (const NamedFile & file : tinyFilesDeclaringHugePictures(folder / "scratch")) {
+		SCOPED_TRACE(file.name);
+		check(file);
 	}
 }
 
 TEST_F(ImageHostile, OtherFormatsUnderAllowedNamesAreNotDecoded) {
 	const FREE_IMAGE_FORMAT shown[] = {FIF_JPEG, FIF_PNG, FIF_BMP, FIF_TIFF, FIF_GIF};
-	for (const ForeignFormatCase & c : foreignFormats) {
-		SCOPED_TRACE(c.name);
+	const auto check = [&](const ForeignFormatCase & c) {
 		const std::filesystem::path path = folder / c.name;
 		ASSERT_TRUE(writeFileBytes(path, c.header));
 		// The content really is of another format that FreeImage knows.
@@ -215,6 +237,10 @@ TEST_F(ImageHostile, OtherFormatsUnderAllowedNamesAreNotDecoded) {
 		EXPECT_NE(recognised, FIF_UNKNOWN);
 		EXPECT_EQ(std::find(std::begin(shown), std::end(shown), recognised), std::end(shown));
 		expectRefused(path);
+	};
+	for (const ForeignFormatCase & c : foreignFormats) {
+		SCOPED_TRACE(c.name);
+		check(c);
 	}
 }
 
@@ -268,7 +294,8 @@ TEST_F(ImageHostile, SoundCopiesOfTheBrokenKindsStillLoad) {
 	EXPECT_TRUE(image.load(folder / "directory-first.tif"));
 	EXPECT_TRUE(image.load(folder / "tiled.tif"));
 	for (ImageFileFormat format : formats) {
-		ASSERT_TRUE(writeSolidImage(folder / "whole", 64, 48, 90, 160, 30, format));
+		SCOPED_TRACE(static_cast<int>(format));
+		EXPECT_TRUE(writeSolidImage(folder / "whole", 64, 48, 90, 160, 30, format));
 		EXPECT_TRUE(image.load(folder / "whole"));
 	}
 	EXPECT_TRUE(log.lines().empty());

@@ -1,7 +1,14 @@
-// The caps on a declared picture: texture side, pixels, bytes of its samples, and the file length it may come in.
+// The caps on a declared picture (texture side, pixels, bytes of its samples) and the file lengths
+// it may come in: no longer than twice the widest picture and metadata, no shorter than its data
+// coded at its coding's best.
+#include "ImageFixtures.h"
+#include "TempFolder.h"
 #include "ofImageDecoder.h"
+#include "ofImageLimits.h"
 
 #include <gtest/gtest.h>
+
+#include <limits>
 
 namespace {
 
@@ -13,6 +20,13 @@ ofImageHeader declared(std::uint64_t width, std::uint64_t height, std::uint64_t 
 	header.height = height;
 	header.bytesPerPixel = bytesPerPixel;
 	header.convertible = convertible;
+	return header;
+}
+
+ofImageHeader coded(ofImageCoding coding, std::uint64_t codedUnits) {
+	ofImageHeader header;
+	header.coding = coding;
+	header.codedUnits = codedUnits;
 	return header;
 }
 
@@ -36,7 +50,8 @@ TEST(ImageLimits, CameraPicturesPassAndWideSamplesAreCappedByTheirBytes) {
 		{"no pixels", declared(0, 10, 1), false},
 	};
 	for (const Case & c : cases) {
-		EXPECT_EQ(ofImageIsDecodable(c.header, maxSide), c.decodable) << c.name;
+		SCOPED_TRACE(c.name);
+		EXPECT_EQ(ofImageIsDecodable(c.header, maxSide), c.decodable);
 	}
 }
 
@@ -44,6 +59,100 @@ TEST(ImageLimits, FileLengthBoundIsTwiceTheWidestPictureAndMetadata) {
 	const std::uint64_t metadataBytes = 64u << 20;
 	EXPECT_EQ(ofMaxImageFileBytes(declared(64, 48, 3)), 2u * 64u * 48u * 4u + metadataBytes);
 	EXPECT_EQ(ofMaxImageFileBytes(declared(1000, 1000, 8)), 2u * 1000u * 1000u * 8u + metadataBytes);
-	// FreeImage reads memory with a 32-bit length.
+	// Never more than 2 GiB, which no picture within the byte cap needs.
 	EXPECT_EQ(ofMaxImageFileBytes(declared(16384, 8000, 8)), 0x7FFFFFFFu);
+}
+
+TEST(ImageLimits, ShortestFileIsTheDataAtItsCodingsBestRoundedUp) {
+	struct Case {
+		const char * name;
+		ofImageHeader header;
+		std::uint64_t minBytes;
+	};
+	const std::uint64_t most = std::numeric_limits<std::uint64_t>::max();
+	const Case cases[] = {
+		{"arithmetic JPEG, fax and the like", coded(ofImageCoding::Unbounded, 1000000000), 0},
+		{"uncompressed", coded(ofImageCoding::Uncompressed, 198), 198},
+		{"8000x8000 RGB deflated", coded(ofImageCoding::Deflate, 192000000), 186047},
+		{"8000x8000 GIF", coded(ofImageCoding::Lzw, 64000000), 23438},
+		{"two whole LZW tables", coded(ofImageCoding::Lzw, 8192), 3},
+		{"PackBits, a byte past one run", coded(ofImageCoding::PackBits, 129), 3},
+		{"8000x8000 RLE8", coded(ofImageCoding::Rle, 64000000), 501961},
+		{"6000x4000 JPEG 4:2:0", coded(ofImageCoding::HuffmanJpeg, 562500), 70313},
+		{"no overflow", coded(ofImageCoding::Lzw, most), most / 8192 * 3 + 3},
+	};
+	for (const Case & c : cases) {
+		SCOPED_TRACE(c.name);
+		EXPECT_EQ(ofMinImageFileBytes(c.header), c.minBytes);
+	}
+}
+
+TEST(ImageLimits, FileLengthFitsFromTheShortestToTheLongest) {
+	ofImageHeader header = declared(1000, 1000, 3);
+	header.coding = ofImageCoding::Deflate;
+	header.codedUnits = 3000000;
+	const std::uint64_t shortest = ofMinImageFileBytes(header);
+	const std::uint64_t longest = ofMaxImageFileBytes(header);
+	EXPECT_FALSE(ofImageFileLengthFits(header, shortest - 1));
+	EXPECT_TRUE(ofImageFileLengthFits(header, shortest));
+	EXPECT_TRUE(ofImageFileLengthFits(header, longest));
+	EXPECT_FALSE(ofImageFileLengthFits(header, longest + 1));
+}
+
+TEST(ImageLimits, TinyFilesDeclaringHugePicturesAreTooShortThoughWithinTheCaps) {
+	TempFolder folder;
+	const auto check = [](const NamedFile & file) {
+		ASSERT_FALSE(file.bytes.empty());
+		ofImageHeader header;
+		const ofImageFormat format = file.bytes[0] == 'G' ? ofImageFormat::GIF : ofImageFormat::BMP;
+		ASSERT_TRUE(ofReadImageHeader(format, file.bytes, header));
+		EXPECT_TRUE(ofImageIsDecodable(header, maxSide));
+		EXPECT_GE(header.width * header.height, 196000000u);
+		EXPECT_LE(file.bytes.size(), 60u * 1024u);
+		EXPECT_LT(file.bytes.size(), ofMinImageFileBytes(header));
+		EXPECT_FALSE(ofImageFileLengthFits(header, file.bytes.size()));
+	};
+	for (const NamedFile & file : tinyFilesDeclaringHugePictures(folder / "scratch")) {
+		SCOPED_TRACE(file.name);
+		check(file);
+	}
+}
+
+TEST(ImageLimits, LargeFlatPicturesAtTheEncodersDefaultsAreNotTooShort) {
+	// Coded about as tightly as their formats allow (the PNG within 2% of deflate's best), each is
+	// short for its size yet holds every pixel. Decoded without a texture, which adds nothing to
+	// the length check but time.
+	struct Case {
+		const char * name;
+		int width;
+		int height;
+		FixtureColor colour;
+		ImageFileFormat format;
+	};
+	const FixtureColor green{90, 160, 30, 255};
+	const Case cases[] = {
+		{"flat.png", 8000, 8000, green, ImageFileFormat::PNG},
+		{"flat.gif", 8000, 8000, green, ImageFileFormat::GIF},
+		{"white.jpg", 6000, 4000, {255, 255, 255, 255}, ImageFileFormat::JPEG},
+		{"flat-rle8.bmp", 8000, 8000, green, ImageFileFormat::BMP},
+	};
+	TempFolder folder;
+	const auto check = [&](const Case & c) {
+		const std::filesystem::path path = folder / c.name;
+		ASSERT_TRUE(writeFlatImage(path, c.width, c.height, c.colour, c.format));
+		ofPixels pixels;
+		ASSERT_TRUE(ofDecodeImage(path, maxSide, pixels));
+		EXPECT_EQ(pixels.getWidth(), c.width);
+		EXPECT_EQ(pixels.getHeight(), c.height);
+		const unsigned char * middle = pixels.getData() + pixels.getBytesPerRow() * static_cast<std::size_t>(c.height / 2)
+			+ static_cast<std::size_t>(pixels.getNumChannels() * c.width / 2);
+		EXPECT_EQ(middle[0], c.colour.b);
+		EXPECT_EQ(middle[1], c.colour.g);
+		EXPECT_EQ(middle[2], c.colour.r);
+		std::filesystem::remove(path);
+	};
+	for (const Case & c : cases) {
+		SCOPED_TRACE(c.name);
+		check(c);
+	}
 }

@@ -73,8 +73,7 @@ TEST_F(ImageLoad, EachFormatLoadsWithItsSizeAndIsDrawnUpright) {
 		{"quad.tif", ImageFileFormat::TIFF, 0},
 		{"quad.gif", ImageFileFormat::GIF, 0},
 	};
-	for (const FormatCase & c : cases) {
-		SCOPED_TRACE(c.fileName);
+	const auto check = [&](const FormatCase & c) {
 		// Odd sizes make rows that need padding to 4 bytes.
 		ASSERT_TRUE(writeQuadrantImage(folder / c.fileName, 66, 41, c.format));
 		ofImage image;
@@ -90,6 +89,10 @@ TEST_F(ImageLoad, EachFormatLoadsWithItsSizeAndIsDrawnUpright) {
 		// Outside the rectangle the background stays.
 		expectColorAt({static_cast<int>(drawX) - 5, static_cast<int>(drawY) - 5}, black, 0);
 		expectColorAt({static_cast<int>(drawX + drawW) + 5, static_cast<int>(drawY + drawH) + 5}, black, 0);
+	};
+	for (const FormatCase & c : cases) {
+		SCOPED_TRACE(c.fileName);
+		check(c);
 	}
 	EXPECT_TRUE(log.lines().empty());
 }
@@ -123,11 +126,11 @@ TEST_F(ImageLoad, EveryPixelLayoutIsConvertedToEightBitChannels) {
 		{"progressive.jpg", PixelLayout::ProgressiveJpeg, orange, teal, orange, teal, 12},
 		{"one-bit.bmp", PixelLayout::OneBitBmp, orange, teal, orange, teal, 0},
 		{"eight-bit.bmp", PixelLayout::EightBitBmp, orange, teal, orange, teal, 0},
+		{"rle8.bmp", PixelLayout::Rle8Bmp, orange, teal, orange, teal, 0},
 		{"multi-page-lzw.tif", PixelLayout::LzwMultiPageTiff, orange, teal, orange, teal, 0},
 		{"animated.gif", PixelLayout::AnimatedGif, orange, teal, orange, teal, 0},
 	};
-	for (const LayoutCase & c : cases) {
-		SCOPED_TRACE(c.fileName);
+	const auto check = [&](const LayoutCase & c) {
 		ASSERT_TRUE(writeTwoToneImage(folder / c.fileName, c.layout, 37, 20, c.top, c.bottom));
 		ofImage image;
 		ASSERT_TRUE(image.load(folder / c.fileName));
@@ -136,6 +139,59 @@ TEST_F(ImageLoad, EveryPixelLayoutIsConvertedToEightBitChannels) {
 		drawFrame(image);
 		expectColorAt(topLeft, c.expectedTop, c.tolerance);
 		expectColorAt(bottomRight, c.expectedBottom, c.tolerance);
+	};
+	for (const LayoutCase & c : cases) {
+		SCOPED_TRACE(c.fileName);
+		check(c);
+	}
+	EXPECT_TRUE(log.lines().empty());
+}
+
+TEST_F(ImageLoad, JpegWithStrayBytesBeforeAMarkerDrawsTheSamePixels) {
+	// libjpeg skips them with a warning and decodes every pixel.
+	const int side = 64;
+	ASSERT_TRUE(writeQuadrantImage(folder / "clean.jpg", side, side, ImageFileFormat::JPEG));
+	const std::vector<unsigned char> clean = readFileBytes(folder / "clean.jpg");
+	const auto drawnPixels = [&](const ofImage & image) {
+		beginTestFrame();
+		ofSetColor(255);
+		image.draw(0, 0, side, side);
+		std::vector<ofColor> pixels;
+		for (int y = 0; y < side; y += 3) {
+			for (int x = 0; x < side; x += 3) {
+				pixels.push_back(readPixel(x, y));
+			}
+		}
+		return pixels;
+	};
+	ofImage reference;
+	ASSERT_TRUE(reference.load(folder / "clean.jpg"));
+	const std::vector<ofColor> expected = drawnPixels(reference);
+	struct Case {
+		const char * name;
+		unsigned char marker;
+	};
+	const Case cases[] = {
+		{"before-frame.jpg", 0xC0},
+		{"before-huffman-table.jpg", 0xC4},
+		{"before-end.jpg", 0xD9},
+	};
+	const auto check = [&](const Case & c) {
+		const std::vector<unsigned char> stray = withStrayBytesBeforeMarker(clean, c.marker);
+		ASSERT_EQ(stray.size(), clean.size() + 2);
+		ASSERT_TRUE(writeFileBytes(folder / c.name, stray));
+		ofImage image;
+		ASSERT_TRUE(image.load(folder / c.name));
+		const std::vector<ofColor> drawn = drawnPixels(image);
+		for (std::size_t i = 0; i < drawn.size(); ++i) {
+			EXPECT_EQ(drawn[i].r, expected[i].r) << "sample " << i;
+			EXPECT_EQ(drawn[i].g, expected[i].g) << "sample " << i;
+			EXPECT_EQ(drawn[i].b, expected[i].b) << "sample " << i;
+		}
+	};
+	for (const Case & c : cases) {
+		SCOPED_TRACE(c.name);
+		check(c);
 	}
 	EXPECT_TRUE(log.lines().empty());
 }
@@ -169,7 +225,7 @@ TEST_F(ImageLoad, HeadersFarFromTheStartAreFound) {
 	ofImage image;
 	for (const Case & c : cases) {
 		SCOPED_TRACE(c.name);
-		ASSERT_TRUE(image.load(folder / c.name));
+		EXPECT_TRUE(image.load(folder / c.name));
 		EXPECT_EQ(image.getWidth(), c.width);
 		EXPECT_EQ(image.getHeight(), c.height);
 	}
