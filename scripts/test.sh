@@ -9,11 +9,11 @@ jobs=$(nproc)
 
 bash scripts/setup.sh
 
-cmake -S . -B build
+cmake -S . -B build -DSCANSHOW_WARNINGS_AS_ERRORS=ON
 cmake --build build -j"$jobs"
 ctest --test-dir build -j"$jobs" --output-on-failure
 
-cmake -S . -B build-asan -DSCANSHOW_SANITIZE=ON -DSCANSHOW_E2E=ON -DSCANSHOW_BENCH=OFF
+cmake -S . -B build-asan -DSCANSHOW_WARNINGS_AS_ERRORS=ON -DSCANSHOW_SANITIZE=ON -DSCANSHOW_E2E=ON -DSCANSHOW_BENCH=OFF
 cmake --build build-asan -j"$jobs"
 # Leaks are checked; those inside the system's GL, X11 and image libraries are suppressed.
 ASAN_OPTIONS=detect_leaks=1 \
