@@ -2,10 +2,11 @@
 
 #include "ofAppGLFWWindow.h"
 #include "ofClock.h"
-#include "ofFileUtils.h"
+#include "ofFilePath.h"
 #include "ofMainLoop.h"
 
 #include <cstdlib>
+#include <utility>
 
 namespace {
 

@@ -3,6 +3,9 @@
 #include "ofLog.h"
 #include "ofxJSONElement.h"
 
+#include <cmath>
+#include <type_traits>
+
 namespace {
 
 // The values used when settings.json cannot be read, and for a key whose value does not
@@ -21,25 +24,44 @@ const char * expectedKind(Json::ValueType type) {
 	}
 }
 
+template <class T>
+bool isFinite(const T & value) {
+	if constexpr (std::is_floating_point_v<T>) {
+		return std::isfinite(value);
+	} else {
+		return true;
+	}
+}
+
 // The key's value converted by the JSON library; a missing key converts as null. A value
-// that does not convert would make the library throw, so it is refused beforehand.
+// that does not convert would make the library throw, so it is refused beforehand. So is a
+// number too large for the member's type (1e39 is infinite as a float): an infinite fade
+// or delay would never end.
 template <class T>
 T readSetting(const Json::Value & settings, const char * key, Json::ValueType type, const T & fallback) {
 	const Json::Value & value = settings[key];
-	if (!value.isConvertibleTo(type)) {
-		ofLogWarning("ofApp") << "settings.json: \"" << key << "\" is not " << expectedKind(type)
-							  << ", its value is ignored and the default is used";
-		return fallback;
+	if (value.isConvertibleTo(type)) {
+		const T converted = value.as<T>();
+		if (isFinite(converted)) {
+			return converted;
+		}
 	}
-	return value.as<T>();
+	ofLogWarning("ofApp") << "settings.json: \"" << key << "\" is not " << expectedKind(type)
+						  << ", its value is ignored and the default is used";
+	return fallback;
 }
 
 } // namespace
 
 void ofApp::readSettings() {
 	ofxJSONElement json;
+	bool usable = json.open("settings.json");
 	// Member access needs an object; a null root reads as an object without members.
-	if (json.open("settings.json") && (json.isObject() || json.isNull())) {
+	if (usable && !json.isObject() && !json.isNull()) {
+		ofLogError("ofApp") << "settings.json: the root is not an object";
+		usable = false;
+	}
+	if (usable) {
 		const Json::Value & settings = json;
 		scanDirPath = readSetting(settings, "scanDirPath", Json::stringValue, defaultScanDirPath);
 		checkIntervalSec = readSetting(settings, "scanDirCheckDurationSecf", Json::realValue, defaultCheckIntervalSec);

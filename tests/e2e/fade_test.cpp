@@ -19,8 +19,10 @@ namespace {
 const Rgb kRed{255, 0, 0};
 const Rgb kGreen{0, 255, 0};
 
-const char * const kFadeSettings = R"({"scanDirPath": "scans", "scanDirCheckDurationSecf": 0.1,
-	"numScanFilesToKeep": 10, "fadeDurationSec": 2, "transitionDelaySec": 0.5})";
+// A sanitizer build draws far fewer frames a second on a loaded machine: its fade is
+// stretched like its waits, so that the sampled centre still shows dim red and dim green.
+const std::string kFadeSettings = R"({"scanDirPath": "scans", "scanDirCheckDurationSecf": 0.1,
+	"numScanFilesToKeep": 10, "fadeDurationSec": )" + std::to_string(2 * kWaitStretch) + R"(, "transitionDelaySec": 0.5})";
 
 // Writes under a name the listing ignores, then renames, as a well-behaved writer does.
 void dropImage(const fs::path & scans, const std::string & name, unsigned char r, unsigned char g, unsigned char b) {

@@ -52,10 +52,12 @@ TEST(Startup, ShowsTheNewestImageFittedAndOpaqueFromTheFirstFrame) {
 		10s));
 	const ScreenImage screen = session.display.capture();
 	for (const auto & [x, y] : {std::pair{4, 64}, {1915, 64}, {4, 1015}, {1915, 1015}, {960, 540}}) {
-		EXPECT_EQ(screen.at(x, y), kBlue) << x << "," << y;
+		SCOPED_TRACE(testing::Message() << x << "," << y);
+		EXPECT_EQ(screen.at(x, y), kBlue);
 	}
 	for (const auto & [x, y] : {std::pair{960, 0}, {960, 56}, {4, 1023}, {1915, 1079}}) {
-		EXPECT_EQ(screen.at(x, y), kBlack) << x << "," << y;
+		SCOPED_TRACE(testing::Message() << x << "," << y);
+		EXPECT_EQ(screen.at(x, y), kBlack);
 	}
 
 	EXPECT_EQ(app.lines(Output::Stdout), (std::vector<std::string>{
@@ -81,8 +83,8 @@ TEST(Startup, NothingToShowLeavesTheScreenBlack) {
 		{"missing folder", true,
 			{"[notice ] ofApp: Settings loaded - scanDir: scans", "[warning] ofApp: Scan directory does not exist: scans"}},
 	};
-	for (const Case & c : cases) {
-		SCOPED_TRACE(c.name);
+	// A failed assertion ends its own row only.
+	const auto check = [](const Case & c) {
 		E2ESession session(1280, 720);
 		session.sandbox.writeSettings(kQuietSettings);
 		session.sandbox.writeDataFile("scans/notes.txt", "not an image");
@@ -92,11 +94,15 @@ TEST(Startup, NothingToShowLeavesTheScreenBlack) {
 		ASSERT_NE(session.waitForWindow(), 0u) << app.text(Output::Stderr);
 		ASSERT_TRUE(app.waitForText(Output::Stdout, "Settings loaded", 5s));
 		// Give the program a few frames to draw, then the whole screen must be black.
-		ASSERT_TRUE(waitUntil([&] { return session.display.capture().countOtherThan(kBlack) == 0; }, 5s));
+		EXPECT_TRUE(waitUntil([&] { return session.display.capture().countOtherThan(kBlack) == 0; }, 5s));
 		EXPECT_EQ(app.lines(Output::Stdout), c.stdoutLines);
 		EXPECT_EQ(app.text(Output::Stderr), "");
 		session.display.tapKey("Escape");
 		EXPECT_EQ(app.waitForExit(2s), 0);
+	};
+	for (const Case & c : cases) {
+		SCOPED_TRACE(c.name);
+		check(c);
 	}
 }
 

@@ -118,7 +118,7 @@ std::vector<std::string> AppProcess::lines(Output which) const {
 bool AppProcess::waitForText(Output which, const std::string & expected, std::chrono::milliseconds timeout) const {
 	std::unique_lock<std::mutex> lock(mutex);
 	const Stream & watched = stream(which);
-	changed.wait_for(lock, timeout, [&] { return watched.text.find(expected) != std::string::npos || watched.ended; });
+	changed.wait_for(lock, timeout * kWaitStretch, [&] { return watched.text.find(expected) != std::string::npos || watched.ended; });
 	return watched.text.find(expected) != std::string::npos;
 }
 

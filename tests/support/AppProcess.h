@@ -1,7 +1,8 @@
 #pragma once
 // The program started as a user would start it, from its own folder with stdin on /dev/null,
 // on a given X display or with none; its stdout and stderr are collected separately while it
-// runs, and it is killed if still running when the object goes.
+// runs, and it is killed if still running when the object goes. Timeouts are stretched in a
+// sanitizer build, as every wait of Polling.h is.
 
 #include <chrono>
 #include <condition_variable>

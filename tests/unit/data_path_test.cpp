@@ -63,9 +63,10 @@ TEST(DataPath, ResolvesAgainstTheDataFolderFromEachWorkingDirectory) {
 		{"bin", "@/scanslink/link.jpg", true, "@/bin/data/scans/link.jpg"},
 	};
 	for (const DataPathCase & c : cases) {
+		SCOPED_TRACE(testing::Message() << "from \"" << c.workingDirectory << "\": \"" << c.input << "\""
+											<< (c.makeAbsolute ? " absolute" : ""));
 		DataPathScope scope(temp / "bin/data", temp / c.workingDirectory);
-		EXPECT_EQ(ofToDataPath(expand(c.input, temp.path()), c.makeAbsolute), expand(c.expected, temp.path()))
-			<< "from \"" << c.workingDirectory << "\": \"" << c.input << "\"" << (c.makeAbsolute ? " absolute" : "");
+		EXPECT_EQ(ofToDataPath(expand(c.input, temp.path()), c.makeAbsolute), expand(c.expected, temp.path()));
 	}
 }
 

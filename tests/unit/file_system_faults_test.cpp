@@ -150,6 +150,7 @@ TEST(FileSystemFaults, UnusualNamesAreListedInByteOrderAndDeleted) {
 	ASSERT_EQ(files.size(), sorted.size());
 	Lines expected;
 	for (std::size_t i = 0; i < files.size(); ++i) {
+		SCOPED_TRACE(testing::Message() << "entry " << i);
 		EXPECT_EQ(files[i].getAbsolutePath(), (temp / sorted[i]).string());
 		EXPECT_EQ(ofFile(files[i].getAbsolutePath(), ofFile::ReadOnly).readToString(), sorted[i]);
 		expected.push_back(deleted(temp / sorted[i]));

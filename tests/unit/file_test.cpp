@@ -36,9 +36,10 @@ TEST(File, BaseNameAndExtension) {
 		{"relative/a b.tif", "a b", "tif"},
 	};
 	for (const Case & c : cases) {
+		SCOPED_TRACE(c.path);
 		const ofFile file(c.path, ofFile::Reference);
-		EXPECT_EQ(file.getBaseName(), c.baseName) << c.path;
-		EXPECT_EQ(file.getExtension(), c.extension) << c.path;
+		EXPECT_EQ(file.getBaseName(), c.baseName);
+		EXPECT_EQ(file.getExtension(), c.extension);
 	}
 }
 
@@ -88,9 +89,10 @@ TEST(File, RemoveDeletesFilesEmptyFoldersAndLinksOnly) {
 
 	LogRecorder log;
 	for (const char * name : {"plain.jpg", "empty.jpg", "link.jpg", "folderlink.jpg", "dangling.jpg"}) {
+		SCOPED_TRACE(name);
 		ofFile file(temp / "scans" / name, ofFile::ReadOnly, true);
-		EXPECT_TRUE(file.remove(false)) << name;
-		EXPECT_FALSE(fs::exists(fs::symlink_status(temp / "scans" / name))) << name;
+		EXPECT_TRUE(file.remove(false));
+		EXPECT_FALSE(fs::exists(fs::symlink_status(temp / "scans" / name)));
 	}
 	ofFile tree(temp / "scans/tree", ofFile::Reference);
 	EXPECT_TRUE(tree.remove(true));

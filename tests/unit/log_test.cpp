@@ -51,6 +51,7 @@ TEST(Log, LineFormatPadsTheLevelToSevenCharacters) {
 		{OF_LOG_ERROR, "[ error ] ofApp: Startup image: /data/scans/001.png"},
 	};
 	for (const Case & c : cases) {
+		SCOPED_TRACE(c.expected);
 		EXPECT_EQ(ofLogLine(c.level, "ofApp", "Startup image: /data/scans/001.png"), c.expected);
 	}
 }
@@ -78,12 +79,13 @@ TEST(Log, ThresholdDropsLowerLevels) {
 	};
 	const Case cases[] = {{OF_LOG_NOTICE, 3}, {OF_LOG_WARNING, 2}, {OF_LOG_ERROR, 1}, {OF_LOG_SILENT, 0}};
 	for (const Case & c : cases) {
+		SCOPED_TRACE(testing::Message() << "threshold " << c.threshold);
 		log.records.clear();
 		ofSetLogLevel(c.threshold);
 		ofLogNotice("m") << "n";
 		ofLogWarning("m") << "w";
 		ofLogError("m") << "e";
-		EXPECT_EQ(log.records.size(), c.passing) << "threshold " << c.threshold;
+		EXPECT_EQ(log.records.size(), c.passing);
 	}
 	ofSetLogLevel(OF_LOG_NOTICE);
 }

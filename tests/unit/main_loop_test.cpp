@@ -216,10 +216,11 @@ TEST_F(MainLoopTest, FramesLastOneTickOrTheirWorkWhenLonger) {
 
 		run();
 
-		ASSERT_EQ(frameTimes.size(), 8u);
+		EXPECT_EQ(frameTimes.size(), 8u);
 		// From the fourth frame on the loop runs steadily.
 		for (std::size_t i = 3; i < frameTimes.size(); ++i) {
-			EXPECT_NEAR(frameTimes[i], c.expectedFrameSec, 1e-12) << "update " << i;
+			SCOPED_TRACE(testing::Message() << "update " << i);
+			EXPECT_NEAR(frameTimes[i], c.expectedFrameSec, 1e-12);
 		}
 	}
 }

@@ -108,11 +108,12 @@ TEST(ScanListing, AbsolutePathsAreStableAcrossCalls) {
 	DataPathScope scope(temp / "data");
 	ofApp app;
 	for (const std::string & setting : {std::string("scans"), (temp / "data/scans/").string(), (temp / "data/../data/scans").string()}) {
+		SCOPED_TRACE(setting);
 		app.scanDirPath = setting;
 		const std::vector<std::string> first = absolutePaths(app.listScanImages());
 		EXPECT_EQ(first, (std::vector<std::string>{(temp / "data/scans/a.jpg").string(), (temp / "data/scans/b.jpg").string(),
-			(temp / "data/scans/c.png").string()})) << setting;
-		EXPECT_EQ(absolutePaths(app.listScanImages()), first) << setting;
+			(temp / "data/scans/c.png").string()}));
+		EXPECT_EQ(absolutePaths(app.listScanImages()), first);
 	}
 }
 
@@ -123,8 +124,9 @@ TEST(ScanListing, EmptyFolderOrOtherExtensionsGiveNoLine) {
 	ofApp app;
 	LogRecorder log;
 	for (const char * folder : {"empty", "others"}) {
+		SCOPED_TRACE(folder);
 		app.scanDirPath = (temp / folder).string();
-		EXPECT_TRUE(app.listScanImages().empty()) << folder;
+		EXPECT_TRUE(app.listScanImages().empty());
 	}
 	EXPECT_EQ(log.lines(), Lines{});
 }

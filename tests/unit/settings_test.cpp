@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <fcntl.h>
 #include <fstream>
+#include <limits>
 #include <sstream>
 #include <string>
 #include <unistd.h>
@@ -31,6 +32,7 @@ const Settings defaults{"", 1.0f, 5, 2.0f, 2.0f};
 const Settings keysMissing{"", 0.0f, 0, 0.0f, 0.0f};
 
 const std::string failed = "[ error ] ofApp: Failed to load settings.json, using defaults";
+const std::string rootNotObject = "[ error ] ofApp: settings.json: the root is not an object";
 
 std::string parseError(const std::string & errors) {
 	return "[ error ] ofxJSONElement::openLocal: Unable to parse settings.json: " + errors;
@@ -57,12 +59,12 @@ struct SettingsCase {
 	Settings expected;
 };
 
-void expectSettings(const ofApp & app, const Settings & expected, const char * name) {
-	EXPECT_EQ(app.scanDirPath, expected.scanDirPath) << name;
-	EXPECT_EQ(app.checkIntervalSec, expected.checkIntervalSec) << name;
-	EXPECT_EQ(app.numScanFilesToKeep, expected.numScanFilesToKeep) << name;
-	EXPECT_EQ(app.fadeDurationSec, expected.fadeDurationSec) << name;
-	EXPECT_EQ(app.transitionDelaySec, expected.transitionDelaySec) << name;
+void expectSettings(const ofApp & app, const Settings & expected) {
+	EXPECT_EQ(app.scanDirPath, expected.scanDirPath);
+	EXPECT_EQ(app.checkIntervalSec, expected.checkIntervalSec);
+	EXPECT_EQ(app.numScanFilesToKeep, expected.numScanFilesToKeep);
+	EXPECT_EQ(app.fadeDurationSec, expected.fadeDurationSec);
+	EXPECT_EQ(app.transitionDelaySec, expected.transitionDelaySec);
 }
 
 // Members start far from every expected value, so that each one is seen to be written.
@@ -116,10 +118,10 @@ TEST(Settings, FileCases) {
 			{parseError("* Line 1, Column 17\n  Bad unicode escape sequence in string: four digits expected.\nSee Line 1, Column 20 for detail.\n"), failed},
 			defaults},
 		// A root that is neither an object nor null is a file that cannot be used.
-		{"array root", "[1, 2]", {failed}, defaults},
-		{"number root", "3", {failed}, defaults},
-		{"string root", "\"scans\"", {failed}, defaults},
-		{"true root", "true", {failed}, defaults},
+		{"array root", "[1, 2]", {rootNotObject, failed}, defaults},
+		{"number root", "3", {rootNotObject, failed}, defaults},
+		{"string root", "\"scans\"", {rootNotObject, failed}, defaults},
+		{"true root", "true", {rootNotObject, failed}, defaults},
 		// Values that do not convert are ignored one by one; the other keys are read.
 		{"values that do not convert",
 			"{\"scanDirPath\": [\"a\"], \"scanDirCheckDurationSecf\": \"2\", \"numScanFilesToKeep\": 3000000000,"
@@ -132,12 +134,23 @@ TEST(Settings, FileCases) {
 		{"real out of int range", "{\"numScanFilesToKeep\": 1e10, \"transitionDelaySec\": \"\"}",
 			{ignored("numScanFilesToKeep", notWhole), ignored("transitionDelaySec", "a number"), loaded("")}, {"", 0.0f, 5, 0.0f, 2.0f}},
 		{"int limits", "{\"numScanFilesToKeep\": 2147483647}", {loaded("")}, {"", 0.0f, 2147483647, 0.0f, 0.0f}},
+		// A number beyond the float range would be infinite: a fade or delay that never ends.
+		{"infinite as a float",
+			"{\"scanDirCheckDurationSecf\": 3.5e38, \"numScanFilesToKeep\": 2, \"fadeDurationSec\": 1e39, \"transitionDelaySec\": -1e39}",
+			{ignored("scanDirCheckDurationSecf", "a number"), ignored("fadeDurationSec", "a number"),
+				ignored("transitionDelaySec", "a number"), loaded("")},
+			{"", 1.0f, 2, 2.0f, 2.0f}},
+		{"float limits", "{\"scanDirCheckDurationSecf\": 3.4028234663852886e38, \"fadeDurationSec\": 1e38, \"transitionDelaySec\": -1e38}",
+			{loaded("")}, {"", std::numeric_limits<float>::max(), 0, 1e38f, -1e38f}},
+		{"beyond the double range", "{\"fadeDurationSec\": 1e400}",
+			{parseError("* Line 1, Column 21\n  '1e400' is not a number.\n"), failed}, defaults},
 		// A negative count is kept but warned about: the pruning then deletes nothing.
 		{"negative keep", "{\"numScanFilesToKeep\": -3, \"scanDirPath\": \"s\"}",
 			{"[warning] ofApp: settings.json: \"numScanFilesToKeep\" is -3, a negative count keeps every image and deletes none", loaded("s")},
 			{"s", 0.0f, -3, 0.0f, 0.0f}},
 	};
 	for (const SettingsCase & c : cases) {
+		SCOPED_TRACE(c.name);
 		TempFolder temp;
 		DataPathScope scope(temp.path());
 		if (c.content) {
@@ -146,8 +159,8 @@ TEST(Settings, FileCases) {
 		ofApp app = appWithStaleSettings();
 		LogRecorder log;
 		app.readSettings();
-		EXPECT_EQ(log.lines(), c.lines) << c.name;
-		expectSettings(app, c.expected, c.name);
+		EXPECT_EQ(log.lines(), c.lines);
+		expectSettings(app, c.expected);
 	}
 }
 
@@ -158,22 +171,24 @@ TEST(Settings, UnreadableFilesFailLikeAMissingOne) {
 
 	fs::create_directory(temp / "settings.json");
 	{
+		SCOPED_TRACE("a folder");
 		ofApp app = appWithStaleSettings();
 		LogRecorder log;
 		app.readSettings();
-		EXPECT_EQ(log.lines(), expected) << "a folder";
-		expectSettings(app, defaults, "a folder");
+		EXPECT_EQ(log.lines(), expected);
+		expectSettings(app, defaults);
 	}
 	fs::remove(temp / "settings.json");
 
 	// A pipe is never opened: reading it would wait for a writer for ever.
 	ASSERT_EQ(mkfifo((temp / "settings.json").c_str(), 0600), 0);
 	{
+		SCOPED_TRACE("a pipe");
 		ofApp app = appWithStaleSettings();
 		LogRecorder log;
 		app.readSettings();
-		EXPECT_EQ(log.lines(), expected) << "a pipe";
-		expectSettings(app, defaults, "a pipe");
+		EXPECT_EQ(log.lines(), expected);
+		expectSettings(app, defaults);
 	}
 }
 
@@ -185,7 +200,7 @@ TEST(Settings, DeepNestingIsAParseFailure) {
 	LogRecorder log;
 	app.readSettings();
 	EXPECT_EQ(log.lines(), (Lines{parseError("Exceeded stackLimit in readValue()."), failed}));
-	expectSettings(app, defaults, "deep nesting");
+	expectSettings(app, defaults);
 }
 
 namespace {

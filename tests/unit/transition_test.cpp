@@ -221,6 +221,7 @@ TEST_F(TransitionTest, ChecksRunAtTheIntervalAndEqualityTriggers) {
 TEST_F(TransitionTest, IntervalOfZeroChecksEveryUpdate) {
 	start({0, 100, 2, 0});
 	for (int i = 0; i < 5; ++i) {
+		SCOPED_TRACE(testing::Message() << "update " << updates + 1);
 		const float now = ofGetElapsedTimef();
 		frame();
 		EXPECT_EQ(app.lastCheckTime, now);
@@ -239,7 +240,10 @@ TEST_F(TransitionTest, FailedLoadKeepsThePictureAndIsNotRetried) {
 	EXPECT_EQ(log.lines(OF_LOG_ERROR),
 		std::vector<std::string>{"[ error ] ofImage: loadImage(): couldn't load image from \"\"" + pathOf("b.png") + "\"\""});
 
-	for (int i = 0; i < 10; ++i) EXPECT_EQ(frame(), State::Showing);
+	for (int i = 0; i < 10; ++i) {
+		SCOPED_TRACE(testing::Message() << "update " << updates + 1);
+		EXPECT_EQ(frame(), State::Showing);
+	}
 	EXPECT_EQ(notices("New image detected").size(), 1u);
 	EXPECT_EQ(log.lines(OF_LOG_ERROR).size(), 1u);
 
@@ -310,6 +314,7 @@ TEST(DetectionNotice, WritesTheDelayAsAStreamWritesAFloat) {
 		{12.345678f, "12.3457"}, {1000000.f, "1e+06"}, {0.00001f, "1e-05"}, {-1.f, "-1"},
 	};
 	for (const auto & [delay, written] : cases) {
+		SCOPED_TRACE(written);
 		LogRecorder log;
 		app.isPending = false;
 		app.currentImagePath.clear();
