@@ -6,27 +6,22 @@
 
 #include <new>
 
-template <typename PixelType>
-ofImage_<PixelType>::ofImage_(const ofImage_ & other) {
-	*this = other;
-}
-
+// Pixels and texture are shared, not copied: neither changes while shared, so the copy is as
+// independent as a deep one, and it takes no memory, so it cannot fail.
 template <typename PixelType>
 ofImage_<PixelType> & ofImage_<PixelType>::operator=(const ofImage_ & other) {
 	if (this == &other) {
 		return *this;
 	}
 	pixels = other.pixels;
-	if (!pixels.isAllocated() || !texture.loadData(pixels)) {
-		clear();
-	}
+	texture = other.texture;
 	return *this;
 }
 
 template <typename PixelType>
 bool ofImage_<PixelType>::load(const std::filesystem::path & path) {
 	// The old picture goes whatever the outcome; dropping it first halves the peak memory. The
-	// texture stays, to be refilled by a picture of the same shape.
+	// texture stays, to be refilled by a picture of the same shape unless a copy shares it.
 	pixels.clear();
 	ofPixels decoded;
 	bool loaded = false;
@@ -39,8 +34,10 @@ bool ofImage_<PixelType>::load(const std::filesystem::path & path) {
 		pixels = std::move(decoded);
 		return true;
 	}
-	ofLogError("ofImage") << "loadImage(): couldn't load image from \"" << ofQuotedPath(path.string()) << "\"";
+	// Memory is given back before the line is written, which may need some.
+	decoded.clear();
 	clear();
+	ofLogError("ofImage") << "loadImage(): couldn't load image from \"" << ofQuotedPath(path.string()) << "\"";
 	return false;
 }
 
