@@ -6,12 +6,25 @@
 
 #include <new>
 
+namespace {
+
+// Pixels a copy replaced, freed at the start of the next load instead: giving a picture's pages
+// back to the system costs milliseconds that the frame of the copy cannot spare, while a load
+// takes far longer anyway and needs the memory then. Held meanwhile, they take no more memory
+// than the second copy of the picture that a deep copy kept.
+ofPixels replacedPixels;
+
+} // namespace
+
 // Pixels and texture are shared, not copied: neither changes while shared, so the copy is as
 // independent as a deep one, and it takes no memory, so it cannot fail.
 template <typename PixelType>
 ofImage_<PixelType> & ofImage_<PixelType>::operator=(const ofImage_ & other) {
 	if (this == &other) {
 		return *this;
+	}
+	if (pixels.isAllocated()) {
+		replacedPixels = std::move(pixels);
 	}
 	pixels = other.pixels;
 	texture = other.texture;
@@ -22,6 +35,7 @@ template <typename PixelType>
 bool ofImage_<PixelType>::load(const std::filesystem::path & path) {
 	// The old picture goes whatever the outcome; dropping it first halves the peak memory. The
 	// texture stays, to be refilled by a picture of the same shape unless a copy shares it.
+	replacedPixels.clear();
 	pixels.clear();
 	ofPixels decoded;
 	bool loaded = false;
