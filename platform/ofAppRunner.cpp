@@ -6,19 +6,8 @@
 #include "ofMainLoop.h"
 
 #include <cstdlib>
-#include <malloc.h>
 
 namespace {
-
-// Each picture takes tens of megabytes of pixels and texture. Served by fresh mappings, as the
-// allocator does by default for large blocks, every page is faulted in anew on each load and
-// handed back on each free, which costs as much as the decode itself on some machines. From the
-// heap, the next picture reuses the pages of the last. Freed space at the heap's top beyond
-// 256 MiB, more than a 24-megapixel picture and its texture take, still goes back to the system.
-void keepLargeBuffersInTheHeap() {
-	mallopt(M_MMAP_MAX, 0);
-	mallopt(M_TRIM_THRESHOLD, 256 << 20);
-}
 
 void initPlatformOnce() {
 	static bool done = false;
@@ -26,7 +15,6 @@ void initPlatformOnce() {
 		return;
 	}
 	done = true;
-	keepLargeBuffersInTheHeap();
 	ofResetElapsedTimeCounter();
 	ofRecordDefaultWorkingDirectory();
 }
