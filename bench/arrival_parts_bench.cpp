@@ -2,15 +2,14 @@
 // program's own order: the load into the incoming slot (the decode alone beside it), the black
 // frame of the zero-length fade, the completion copy and the frame that shows the picture.
 // Each iteration is one arrival of a full-HD or 24-megapixel JPEG; the counters are medians
-// in milliseconds. The wait for the next folder check comes on top: half a frame on average.
+// in milliseconds. The program adds the wait for the next folder check (half a frame on
+// average) and waits for the next 1/60 s tick before each swap.
 #include "BenchPictures.h"
 #include "GLTestContext.h"
 #include "RecordingWindow.h"
 #include "TempFolder.h"
 #include "ofApp.h"
-#include "ofImageDecoder.h"
 #include "ofMainLoop.h"
-#include "ofTexture.h"
 
 #include <GL/gl.h>
 #include <benchmark/benchmark.h>
@@ -66,14 +65,10 @@ void arrivalParts(benchmark::State & state) {
 	bool loaded = app.currentImage.load(pictures[0]) && app.nextImage.load(pictures[1]);
 	app.currentImage = app.nextImage;
 
-	std::vector<double> decode, load, black, copy, shown, total;
+	std::vector<double> load, black, copy, shown, total;
 	int arrival = 0;
 	for (auto _ : state) {
 		const std::filesystem::path & path = pictures[arrival++ % 2];
-		ofPixels decoded;
-		timed(decode, [&] { loaded = loaded && ofDecodeImage(path, ofTexture::getMaxSize(), decoded); });
-		decoded.clear();
-
 		double sum = timed(load, [&] { loaded = loaded && app.nextImage.load(path); });
 		app.isFading = true;
 		app.currentAlpha = 0;
@@ -99,9 +94,7 @@ void arrivalParts(benchmark::State & state) {
 		state.SkipWithError("load failed");
 		return;
 	}
-	state.counters["decode"] = median(decode);
 	state.counters["load"] = median(load);
-	state.counters["upload+free"] = median(load) - median(decode);
 	state.counters["blackFrame"] = median(black);
 	state.counters["copy"] = median(copy);
 	state.counters["pictureFrame"] = median(shown);
