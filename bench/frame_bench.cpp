@@ -1,5 +1,6 @@
 // One frame of the display with both slots holding 24-megapixel pictures mid-fade, against a
-// frame that only clears and swaps: what the draw hook adds to the bare frame.
+// frame that only clears and swaps, and against the least such a frame can cost: the one
+// visible picture drawn as one textured quad by plain GL in the renderer's state.
 #include "GLTestContext.h"
 #include "ImageFixtures.h"
 #include "RecordingWindow.h"
@@ -7,6 +8,7 @@
 #include "ofApp.h"
 #include "ofMainLoop.h"
 
+#include <GL/gl.h>
 #include <benchmark/benchmark.h>
 
 #include <memory>
@@ -68,7 +70,47 @@ void displayFrame(benchmark::State & state) {
 	}
 }
 
+void referenceQuadFrame(benchmark::State & state) {
+	if (!ensureGLContext()) {
+		state.SkipWithError("no GL context");
+		return;
+	}
+	std::vector<unsigned char> texels(6000 * 4000 * 4, 128);
+	GLuint texture = 0;
+	glGenTextures(1, &texture);
+	glBindTexture(GL_TEXTURE_2D, texture);
+	glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+	glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+	glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+	glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+	glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, 6000, 4000, 0, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, texels.data());
+	glBindTexture(GL_TEXTURE_2D, 0);
+	// 6000 x 4000 fitted into 1920 x 1080.
+	const float x = 150, y = 0, w = 1620, h = 1080;
+	for (auto _ : state) {
+		beginTestFrame(1920, 1080);
+		glEnable(GL_TEXTURE_2D);
+		glBindTexture(GL_TEXTURE_2D, texture);
+		glColor4ub(255, 255, 255, 128);
+		glBegin(GL_QUADS);
+		glTexCoord2f(0.f, 1.f);
+		glVertex2f(x, y);
+		glTexCoord2f(1.f, 1.f);
+		glVertex2f(x + w, y);
+		glTexCoord2f(1.f, 0.f);
+		glVertex2f(x + w, y + h);
+		glTexCoord2f(0.f, 0.f);
+		glVertex2f(x, y + h);
+		glEnd();
+		glBindTexture(GL_TEXTURE_2D, 0);
+		glDisable(GL_TEXTURE_2D);
+		swapTestBuffers();
+	}
+	glDeleteTextures(1, &texture);
+}
+
 } // namespace
 
 BENCHMARK(bareFrame)->Unit(benchmark::kMillisecond);
 BENCHMARK(displayFrame)->Unit(benchmark::kMillisecond);
+BENCHMARK(referenceQuadFrame)->Unit(benchmark::kMillisecond);

@@ -1,5 +1,7 @@
 // Loading a 24-megapixel camera-sized picture into an image slot against FreeImage's own
-// decode of the same file, and copying such a slot.
+// decode of the same file, and the copy of such a slot at the end of a fade; JPEG, PNG and PNG
+// with alpha.
+#include "BenchPictures.h"
 #include "GLTestContext.h"
 #include "TempFolder.h"
 #include "ofImage.h"
@@ -13,31 +15,14 @@ namespace {
 constexpr int pictureWidth = 6000;
 constexpr int pictureHeight = 4000;
 
-// Gradients with a fine pattern, so neither format compresses it to nothing.
-bool writeCameraSizedPicture(const std::filesystem::path & path, FREE_IMAGE_FORMAT format, int flags) {
-	FIBITMAP * bitmap = FreeImage_Allocate(pictureWidth, pictureHeight, 24);
-	if (!bitmap) {
-		return false;
-	}
-	for (int y = 0; y < pictureHeight; ++y) {
-		BYTE * row = FreeImage_GetScanLine(bitmap, y);
-		for (int x = 0; x < pictureWidth; ++x) {
-			row[3 * x + FI_RGBA_RED] = static_cast<BYTE>(x * 255 / pictureWidth);
-			row[3 * x + FI_RGBA_GREEN] = static_cast<BYTE>(y * 255 / pictureHeight);
-			row[3 * x + FI_RGBA_BLUE] = static_cast<BYTE>((x ^ y) & 0xFF);
-		}
-	}
-	const bool saved = FreeImage_Save(format, bitmap, path.c_str(), flags);
-	FreeImage_Unload(bitmap);
-	return saved;
-}
-
 struct Pictures {
 	TempFolder folder;
 	std::filesystem::path jpeg = folder / "camera.jpg";
 	std::filesystem::path png = folder / "camera.png";
-	bool written = writeCameraSizedPicture(jpeg, FIF_JPEG, JPEG_QUALITYGOOD)
-		&& writeCameraSizedPicture(png, FIF_PNG, PNG_DEFAULT);
+	std::filesystem::path alphaPng = folder / "camera-alpha.png";
+	bool written = writeBenchPicture(jpeg, pictureWidth, pictureHeight, FIF_JPEG, JPEG_QUALITYGOOD)
+		&& writeBenchPicture(png, pictureWidth, pictureHeight, FIF_PNG, PNG_DEFAULT)
+		&& writeBenchPicture(alphaPng, pictureWidth, pictureHeight, FIF_PNG, PNG_DEFAULT, true);
 };
 
 const Pictures & pictures() {
@@ -85,12 +70,38 @@ void slotLoad(benchmark::State & state, const std::filesystem::path & path) {
 	}
 }
 
+// The copy at the end of each fade: the shown slot takes the incoming slot's picture and lets
+// go of its own, each slot having loaded its picture itself beforehand.
+void slotCopy(benchmark::State & state, const std::filesystem::path & path) {
+	if (!ready(state)) {
+		return;
+	}
+	ofImage current;
+	ofImage next;
+	for (auto _ : state) {
+		state.PauseTiming();
+		const bool loaded = current.load(path) && next.load(path);
+		glFinish();
+		state.ResumeTiming();
+		if (!loaded) {
+			state.SkipWithError("load failed");
+			return;
+		}
+		current = next;
+		glFinish();
+	}
+}
+
 void BM_FreeImageDecodeJpeg(benchmark::State & state) {
 	freeImageDecode(state, pictures().jpeg, FIF_JPEG);
 }
 
 void BM_SlotLoadJpeg(benchmark::State & state) {
 	slotLoad(state, pictures().jpeg);
+}
+
+void BM_SlotCopyJpeg(benchmark::State & state) {
+	slotCopy(state, pictures().jpeg);
 }
 
 void BM_FreeImageDecodePng(benchmark::State & state) {
@@ -101,27 +112,30 @@ void BM_SlotLoadPng(benchmark::State & state) {
 	slotLoad(state, pictures().png);
 }
 
-// The copy at the end of each fade: one pixel copy and one texture upload.
-void BM_SlotCopyAssignment(benchmark::State & state) {
-	if (!ready(state)) {
-		return;
-	}
-	ofImage source;
-	ofImage destination;
-	if (!source.load(pictures().jpeg)) {
-		state.SkipWithError("load failed");
-		return;
-	}
-	for (auto _ : state) {
-		destination = source;
-		glFinish();
-	}
+void BM_SlotCopyPng(benchmark::State & state) {
+	slotCopy(state, pictures().png);
+}
+
+void BM_FreeImageDecodeAlphaPng(benchmark::State & state) {
+	freeImageDecode(state, pictures().alphaPng, FIF_PNG);
+}
+
+void BM_SlotLoadAlphaPng(benchmark::State & state) {
+	slotLoad(state, pictures().alphaPng);
+}
+
+void BM_SlotCopyAlphaPng(benchmark::State & state) {
+	slotCopy(state, pictures().alphaPng);
 }
 
 } // namespace
 
 BENCHMARK(BM_FreeImageDecodeJpeg)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(BM_SlotLoadJpeg)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_SlotCopyJpeg)->Unit(benchmark::kMillisecond)->Iterations(9);
 BENCHMARK(BM_FreeImageDecodePng)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(BM_SlotLoadPng)->Unit(benchmark::kMillisecond)->MinTime(2.0);
-BENCHMARK(BM_SlotCopyAssignment)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_SlotCopyPng)->Unit(benchmark::kMillisecond)->Iterations(9);
+BENCHMARK(BM_FreeImageDecodeAlphaPng)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_SlotLoadAlphaPng)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_SlotCopyAlphaPng)->Unit(benchmark::kMillisecond)->Iterations(9);

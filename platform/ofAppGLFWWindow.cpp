@@ -3,6 +3,7 @@
 #include "ofGLRenderer.h"
 #include "ofKeys.h"
 #include "ofLog.h"
+#include "ofTexture.h"
 
 #include <GL/glew.h>
 #include <GLFW/glfw3.h>
@@ -190,6 +191,10 @@ void ofAppGLFWWindow::requestClose() {
 
 void ofAppGLFWWindow::close() {
 	if (window) {
+		// The spare texture belongs to this context and goes with it.
+		if (glfwGetCurrentContext() == window) {
+			ofTexture::releaseSpare();
+		}
 		glfwDestroyWindow(window);
 		window = nullptr;
 	}

@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cstring>
 #include <dirent.h>
+#include <new>
 #include <system_error>
 
 namespace fs = std::filesystem;
@@ -140,7 +141,14 @@ std::size_t ofDirectory::listDir() {
 	}
 	// Opening a missing folder or something else than a folder fails as an absence.
 	std::error_code error;
-	enumerate(error);
+	try {
+		enumerate(error);
+	} catch (const std::bad_alloc &) {
+		// A listing that finds no memory is reported like any other that cannot be read.
+		files.clear();
+		files.shrink_to_fit();
+		error = std::make_error_code(std::errc::not_enough_memory);
+	}
 	if (error) {
 		files.clear();
 		reportListingFault(error);

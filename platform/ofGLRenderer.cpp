@@ -46,6 +46,11 @@ void ofGLRenderer::startRender(int width, int height) {
 }
 
 void ofGLRenderer::drawTexture(unsigned int textureId, float x, float y, float w, float h, float vTop, float vBottom) const {
+	// Under the alpha blending set up above, a quad drawn at alpha 0 leaves every pixel as it
+	// was: it is not drawn, which spares a software GL a full-screen fill.
+	if (drawColor.a == 0) {
+		return;
+	}
 	glEnable(GL_TEXTURE_2D);
 	glBindTexture(GL_TEXTURE_2D, textureId);
 	glColor4ub(static_cast<GLubyte>(drawColor.r), static_cast<GLubyte>(drawColor.g),

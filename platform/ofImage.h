@@ -10,7 +10,8 @@ template <typename PixelType>
 class ofImage_ {
 public:
 	ofImage_() = default;
-	ofImage_(const ofImage_ & other);
+	ofImage_(const ofImage_ & other) = default;
+	// Both slots then hold the picture, each unaffected by later loads into the other.
 	ofImage_ & operator=(const ofImage_ & other);
 
 	// Decodes the file and uploads its texture. On failure logs the "ofImage" error line,

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <locale>
+#include <new>
 
 namespace {
 
@@ -71,9 +72,13 @@ ofLog::~ofLog() {
 	if (level < threshold() || level == OF_LOG_SILENT) {
 		return;
 	}
-	if (currentSink()) {
-		currentSink()(level, module, message.str());
-	} else {
-		writeToConsole(level, module, message.str());
+	// A line whose text finds no memory is lost; throwing from here would end the process.
+	try {
+		if (currentSink()) {
+			currentSink()(level, module, message.str());
+		} else {
+			writeToConsole(level, module, message.str());
+		}
+	} catch (const std::bad_alloc &) {
 	}
 }

@@ -1,6 +1,27 @@
 #include "ofMainLoop.h"
 
 #include "ofClock.h"
+#include "ofLog.h"
+
+#include <exception>
+#include <new>
+
+namespace {
+
+// An unattended display must outlive a hook that fails, most likely for want of memory: the
+// rest of that hook is skipped with one line, and the next frame runs as usual.
+template <class Hook>
+void runHook(const char * name, Hook hook) {
+	try {
+		hook();
+	} catch (const std::bad_alloc &) {
+		ofLogError("ofMainLoop") << name << "(): out of memory, the rest of it is skipped";
+	} catch (const std::exception & error) {
+		ofLogError("ofMainLoop") << name << "(): " << error.what() << ", the rest of it is skipped";
+	}
+}
+
+} // namespace
 
 void ofMainLoop::addWindow(std::shared_ptr<ofAppBaseWindow> newWindow) {
 	window = std::move(newWindow);
@@ -12,7 +33,7 @@ int ofMainLoop::run(std::shared_ptr<ofBaseApp> newApp) {
 	status = 0;
 	attachHooks();
 	window->makeContextCurrent();
-	app->setup();
+	runHook("setup", [this] { app->setup(); });
 
 	bool firstIteration = true;
 	while (!stopRequested && window) {
@@ -59,12 +80,12 @@ void ofMainLoop::iterate(bool firstIteration) {
 		return;
 	}
 	window->makeContextCurrent();
-	app->update();
+	runHook("update", [this] { app->update(); });
 	if (firstIteration) {
 		window->showFullscreen();
 	}
 	window->startRender();
-	app->draw();
+	runHook("draw", [this] { app->draw(); });
 	ofWaitForNextFrameTick();
 	ofMarkFrameEnd();
 	window->swapBuffers();

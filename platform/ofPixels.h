@@ -6,18 +6,16 @@
 #include <memory>
 
 // Rows run bottom-up and each row is padded to a multiple of 4 bytes. Channels are grey (1),
-// blue-green-red (3) or blue-green-red-alpha (4).
+// blue-green-red (3) or blue-green-red-alpha (4). Nothing changes the pixels once made, so
+// copies share them: a copy costs no memory and cannot fail.
 class ofPixels {
 public:
 	using Release = std::function<void(unsigned char *)>;
 
 	ofPixels() = default;
-	// Takes over a buffer in the layout above; release frees it.
+	// Takes over a buffer in the layout above; release frees it once no copy holds it. Throws
+	// std::bad_alloc, after releasing the buffer, when there is no memory to track it.
 	ofPixels(int width, int height, int channels, unsigned char * data, Release release);
-	ofPixels(const ofPixels & other);
-	ofPixels & operator=(const ofPixels & other);
-	ofPixels(ofPixels && other) noexcept = default;
-	ofPixels & operator=(ofPixels && other) noexcept = default;
 
 	bool isAllocated() const { return data != nullptr; }
 	int getWidth() const { return width; }
@@ -26,6 +24,7 @@ public:
 	std::size_t getBytesPerRow() const { return bytesPerRow(width, channels); }
 	const unsigned char * getData() const { return data.get(); }
 
+	// Lets go of the pixels; the buffer is freed when no other copy holds it.
 	void clear();
 
 	static std::size_t bytesPerRow(int width, int channels);
@@ -34,5 +33,5 @@ private:
 	int width = 0;
 	int height = 0;
 	int channels = 0;
-	std::unique_ptr<unsigned char[], Release> data;
+	std::shared_ptr<const unsigned char> data;
 };

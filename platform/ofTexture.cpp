@@ -2,26 +2,50 @@
 
 #include "ofGLRenderer.h"
 #include "ofPixels.h"
+#include "ofTextureUpload.h"
 
 #include <GL/glew.h>
 
+#include <new>
+#include <utility>
+
+struct ofTexture::Storage {
+	GLuint id = 0;
+	int width = 0;
+	int height = 0;
+	GLint format = 0;
+	// False once an upload failed: such a texture is deleted, never kept as the spare.
+	bool reusable = true;
+
+	bool fits(int otherWidth, int otherHeight, GLint otherFormat) const {
+		return width == otherWidth && height == otherHeight && format == otherFormat;
+	}
+};
+
 namespace {
 
-// The pixels come blue first, as the decoder keeps them on little-endian machines.
-GLenum pixelFormat(int channels) {
-	switch (channels) {
-	case 1: return GL_LUMINANCE;
-	case 3: return GL_BGR;
-	default: return GL_BGRA;
+using Storage = ofTexture::Storage;
+
+// The texture the last copy let go of; id 0 when there is none. Plain data, so that nothing
+// reaches for the GL at exit.
+Storage spare;
+
+void deleteTexture(Storage & texture) {
+	if (texture.id != 0) {
+		glDeleteTextures(1, &texture.id);
 	}
+	texture = Storage();
 }
 
-GLint internalFormat(int channels) {
-	switch (channels) {
-	case 1: return GL_LUMINANCE8;
-	case 3: return GL_RGB8;
-	default: return GL_RGBA8;
+// Called when the last copy lets go: the texture replaces the spare.
+void retire(Storage * texture) {
+	deleteTexture(spare);
+	if (texture->reusable) {
+		spare = *texture;
+	} else {
+		deleteTexture(*texture);
 	}
+	delete texture;
 }
 
 void discardGLErrors() {
@@ -31,65 +55,63 @@ void discardGLErrors() {
 
 } // namespace
 
-ofTexture::~ofTexture() {
-	clear();
-}
-
 bool ofTexture::loadData(const ofPixels & pixels) {
-	const GLenum format = pixelFormat(pixels.getNumChannels());
-	const bool sameShape = id != 0 && width == pixels.getWidth() && height == pixels.getHeight()
-		&& channels == pixels.getNumChannels();
+	const int width = pixels.getWidth();
+	const int height = pixels.getHeight();
+	const GLint format = ofTextureStorageFormat(pixels.getNumChannels());
 	discardGLErrors();
-	if (id == 0) {
-		glGenTextures(1, &id);
+	if (!storage || storage.use_count() != 1 || !storage->fits(width, height, format)) {
+		// A shared texture stays with its other copies; one held alone becomes the spare, and
+		// goes unless the spare is taken out first because it fits.
+		Storage reused;
+		if (spare.fits(width, height, format)) {
+			std::swap(reused, spare);
+		}
+		storage.reset();
+		deleteTexture(spare);
+		if (reused.id == 0) {
+			reused = Storage{0, width, height, format, true};
+			glGenTextures(1, &reused.id);
+			glBindTexture(GL_TEXTURE_2D, reused.id);
+			glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+			glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+			glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+			glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+			ofAllocateTextureStorage(width, height, pixels.getNumChannels());
+		}
+		// Without memory to track it, the texture goes back to being the spare.
+		Storage * tracked = new (std::nothrow) Storage(reused);
+		if (!tracked) {
+			spare = reused;
+			return false;
+		}
+		try {
+			storage = std::shared_ptr<Storage>(tracked, retire);
+		} catch (const std::bad_alloc &) {
+			return false;
+		}
 	}
-	glBindTexture(GL_TEXTURE_2D, id);
-
-	// Rows are padded to 4 bytes, which is exactly the GL's 4-byte unpack alignment.
-	glPushClientAttrib(GL_CLIENT_PIXEL_STORE_BIT);
-	glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
-	glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
-	glPixelStorei(GL_UNPACK_SKIP_ROWS, 0);
-	glPixelStorei(GL_UNPACK_SKIP_PIXELS, 0);
-	if (sameShape) {
-		glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, width, height, format, GL_UNSIGNED_BYTE, pixels.getData());
-	} else {
-		glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-		glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-		glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-		glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-		glTexImage2D(GL_TEXTURE_2D, 0, internalFormat(pixels.getNumChannels()), pixels.getWidth(), pixels.getHeight(),
-			0, format, GL_UNSIGNED_BYTE, pixels.getData());
-	}
-	glPopClientAttrib();
+	glBindTexture(GL_TEXTURE_2D, storage->id);
+	const bool uploaded = ofUploadPixels(pixels);
 	glBindTexture(GL_TEXTURE_2D, 0);
-
-	if (glGetError() != GL_NO_ERROR) {
-		clear();
+	if (!uploaded || glGetError() != GL_NO_ERROR) {
+		storage->reusable = false;
+		storage.reset();
 		return false;
 	}
-	width = pixels.getWidth();
-	height = pixels.getHeight();
-	channels = pixels.getNumChannels();
 	return true;
 }
 
 void ofTexture::draw(float x, float y, float w, float h) const {
-	if (id == 0) {
+	if (!storage) {
 		return;
 	}
 	// The first row in memory is the picture's bottom row, so the top edge takes v = 1.
-	ofGetGLRenderer().drawTexture(id, x, y, w, h, 1.f, 0.f);
+	ofGetGLRenderer().drawTexture(storage->id, x, y, w, h, 1.f, 0.f);
 }
 
 void ofTexture::clear() {
-	if (id != 0) {
-		glDeleteTextures(1, &id);
-	}
-	id = 0;
-	width = 0;
-	height = 0;
-	channels = 0;
+	storage.reset();
 }
 
 int ofTexture::getMaxSize() {
@@ -98,4 +120,8 @@ int ofTexture::getMaxSize() {
 		glGetIntegerv(GL_MAX_TEXTURE_SIZE, &maxSize);
 	}
 	return maxSize;
+}
+
+void ofTexture::releaseSpare() {
+	deleteTexture(spare);
 }

@@ -7,7 +7,8 @@
 
 namespace fs = std::filesystem;
 
-AppSandbox::AppSandbox() {
+AppSandbox::AppSandbox(const fs::path & builtProgram)
+	: programName(builtProgram.filename()) {
 	std::error_code error;
 	std::string pattern = (fs::temp_directory_path(error) / "scanshow-e2e-XXXXXX").string();
 	if (error || !mkdtemp(pattern.data())) {
@@ -15,7 +16,7 @@ AppSandbox::AppSandbox() {
 	}
 	root = pattern;
 	// A copy, not a link: the program finds its data folder beside its own resolved path.
-	fs::copy_file(SCANSHOW_BINARY, program(), error);
+	fs::copy_file(builtProgram, program(), error);
 	fs::create_directories(scanFolder(), error);
 	fs::copy_file(fs::path(SCANSHOW_SOURCE_BIN_DIR) / "data" / "settings.json", dataFolder() / "settings.json", error);
 }
@@ -28,7 +29,7 @@ AppSandbox::~AppSandbox() {
 }
 
 fs::path AppSandbox::program() const {
-	return root / fs::path(SCANSHOW_BINARY).filename();
+	return root / programName;
 }
 
 fs::path AppSandbox::dataFolder() const {

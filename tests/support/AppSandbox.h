@@ -8,7 +8,8 @@
 
 class AppSandbox {
 public:
-	AppSandbox();
+	// A copy of the given program, by default the one built beside the tests.
+	explicit AppSandbox(const std::filesystem::path & builtProgram = SCANSHOW_BINARY);
 	~AppSandbox();
 	AppSandbox(const AppSandbox &) = delete;
 	AppSandbox & operator=(const AppSandbox &) = delete;
@@ -26,4 +27,5 @@ public:
 
 private:
 	std::filesystem::path root;
+	std::filesystem::path programName;
 };

@@ -2,9 +2,10 @@
 
 #include "Polling.h"
 
-E2ESession::E2ESession(int screenWidth, int screenHeight)
+E2ESession::E2ESession(int screenWidth, int screenHeight, const std::filesystem::path & builtProgram)
 	: screen(screenWidth, screenHeight)
-	, display(screen.display()) {}
+	, display(screen.display())
+	, sandbox(builtProgram) {}
 
 AppProcess & E2ESession::start() {
 	app = std::make_unique<AppProcess>(sandbox.program(), sandbox.folder(), screen.display());

@@ -13,7 +13,8 @@
 
 class E2ESession {
 public:
-	E2ESession(int screenWidth, int screenHeight);
+	// The program is a copy of the given one, by default the one built beside the tests.
+	E2ESession(int screenWidth, int screenHeight, const std::filesystem::path & builtProgram = SCANSHOW_BINARY);
 
 	// Starts the program on the screen.
 	AppProcess & start();

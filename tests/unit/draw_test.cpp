@@ -7,6 +7,7 @@
 #include "ofApp.h"
 #include "ofMainLoop.h"
 
+#include <GL/gl.h>
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -18,6 +19,42 @@ namespace {
 struct Point {
 	int x, y;
 };
+
+// The whole drawn frame, read back.
+std::vector<unsigned char> readFrame(int width, int height) {
+	std::vector<unsigned char> rgba(static_cast<std::size_t>(width) * height * 4);
+	glReadBuffer(GL_BACK);
+	glPixelStorei(GL_PACK_ALIGNMENT, 1);
+	glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
+	return rgba;
+}
+
+// A textured quad of one bright colour drawn at alpha 0 by plain GL, with the renderer's state:
+// what the renderer would have drawn for a slot at opacity 0.
+void drawTransparentQuad(const ofRectangle & r) {
+	const unsigned char magenta[4 * 4] = {255, 0, 255, 255, 255, 0, 255, 255, 255, 0, 255, 255, 255, 0, 255, 255};
+	GLuint texture = 0;
+	glGenTextures(1, &texture);
+	glBindTexture(GL_TEXTURE_2D, texture);
+	glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+	glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+	glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 2, 2, 0, GL_RGBA, GL_UNSIGNED_BYTE, magenta);
+	glEnable(GL_TEXTURE_2D);
+	glColor4ub(255, 255, 255, 0);
+	glBegin(GL_QUADS);
+	glTexCoord2f(0.f, 1.f);
+	glVertex2f(r.x, r.y);
+	glTexCoord2f(1.f, 1.f);
+	glVertex2f(r.x + r.width, r.y);
+	glTexCoord2f(1.f, 0.f);
+	glVertex2f(r.x + r.width, r.y + r.height);
+	glTexCoord2f(0.f, 0.f);
+	glVertex2f(r.x, r.y + r.height);
+	glEnd();
+	glBindTexture(GL_TEXTURE_2D, 0);
+	glDisable(GL_TEXTURE_2D);
+	glDeleteTextures(1, &texture);
+}
 
 bool sameRgb(const ofColor & c, int r, int g, int b) {
 	return c.r == r && c.g == g && c.b == b;
@@ -149,6 +186,48 @@ TEST_F(DrawTest, IncomingImageLiesOnTopAndEmptySlotsAreNeverDrawn) {
 	app.isFading = false;
 	drawFrame();
 	expectColourAt({{960, 540}}, 0, 0, 0);
+}
+
+TEST_F(DrawTest, ASlotAtOpacityZeroIsSkippedWithoutChangingAPixel) {
+	// Each frame the hook draws, against the same frame with the invisible slot's quad drawn
+	// after all, below the visible one (fading in) or above it (fading out).
+	useScreen(1920, 1080);
+	load(app.currentImage, "old.png", 16, 9, 255, 0, 0);
+	ASSERT_TRUE(writeTransparentPng(folder / "new.png", 9, 16, 40, 200, 90, 180));
+	ASSERT_TRUE(app.nextImage.load(folder / "new.png"));
+	app.isShowing = true;
+	app.isFading = true;
+	const ofRectangle oldRect = fitRect(16, 9, 0, 0, 1920, 1080);
+	const ofRectangle newRect = fitRect(9, 16, 0, 0, 1920, 1080);
+	const float hidden[] = {0.f, 0.9f};
+	const float shown[] = {0.f, 1.f, 77.5f, 128.f, 254.9f, 255.f};
+	for (const bool fadingIn : {true, false}) {
+		for (const float zero : hidden) {
+			for (const float alpha : shown) {
+				SCOPED_TRACE(testing::Message() << (fadingIn ? "fading in" : "fading out") << ", hidden at " << zero
+												<< ", shown at " << alpha);
+				app.currentAlpha = fadingIn ? zero : alpha;
+				app.nextAlpha = fadingIn ? alpha : zero;
+				drawFrame();
+				const std::vector<unsigned char> skipped = readFrame(1920, 1080);
+
+				beginTestFrame(1920, 1080);
+				if (fadingIn) {
+					drawTransparentQuad(oldRect);
+				}
+				const int visible = static_cast<int>(alpha);
+				ofSetColor(255, 255, 255, visible);
+				(fadingIn ? app.nextImage : app.currentImage).draw(fadingIn ? newRect.x : oldRect.x,
+					fadingIn ? newRect.y : oldRect.y, fadingIn ? newRect.width : oldRect.width,
+					fadingIn ? newRect.height : oldRect.height);
+				ofSetColor(255);
+				if (!fadingIn) {
+					drawTransparentQuad(newRect);
+				}
+				EXPECT_TRUE(readFrame(1920, 1080) == skipped);
+			}
+		}
+	}
 }
 
 TEST_F(DrawTest, BlackShowsThroughTransparentParts) {

@@ -60,6 +60,46 @@ TEST_F(ImageCopy, CopyKeepsItsPictureWhenTheSourceIsReloadedOrFails) {
 	EXPECT_EQ(current.getWidth(), 30.f);
 }
 
+TEST_F(ImageCopy, LoadRightAfterACompletionLeavesTheShownPictureIntact) {
+	// Colour, colour with alpha and grey pictures, each followed by one of the same size and
+	// one of another: the load into the incoming slot refills the texture that the shown slot
+	// gave up at the copy, or makes one, but never touches the shown one.
+	ASSERT_TRUE(writeTransparentPng(folder / "yellow-alpha.png", 30, 20, 255, 255, 0, 255));
+	ASSERT_TRUE(writeSolidImage(folder / "grey.png", 30, 20, 90, 90, 90, ImageFileFormat::PNG));
+	ASSERT_TRUE(writeSolidImage(folder / "wide-green.png", 64, 8, 0, 255, 0, ImageFileFormat::PNG));
+	struct Step {
+		const char * file;
+		bool loads;
+		int r, g, b;
+	};
+	const Step steps[] = {{"red.png", true, 255, 0, 0}, {"green.png", true, 0, 255, 0},
+		{"missing.png", false, 0, 0, 0}, {"yellow-alpha.png", true, 255, 255, 0}, {"wide-green.png", true, 0, 255, 0},
+		{"grey.png", true, 90, 90, 90}, {"blue.bmp", true, 0, 0, 255}, {"missing.png", false, 0, 0, 0},
+		{"red.png", true, 255, 0, 0}};
+	ofImage current;
+	ofImage next;
+	ASSERT_TRUE(current.load(folder / "blue.bmp"));
+	int shown[3] = {0, 0, 255};
+	for (const Step & step : steps) {
+		SCOPED_TRACE(step.file);
+		expectDraws(current, shown[0], shown[1], shown[2]);
+		EXPECT_EQ(next.load(folder / step.file), step.loads);
+		expectDraws(current, shown[0], shown[1], shown[2]);
+		if (!step.loads) {
+			EXPECT_FALSE(next.isAllocated());
+			continue;
+		}
+		expectDraws(next, step.r, step.g, step.b);
+		// The completion: both slots hold the new picture.
+		current = next;
+		EXPECT_TRUE(next.isAllocated());
+		expectDraws(current, step.r, step.g, step.b);
+		shown[0] = step.r;
+		shown[1] = step.g;
+		shown[2] = step.b;
+	}
+}
+
 TEST_F(ImageCopy, CopyOverAPictureOfTheSameOrAnotherSize) {
 	ofImage source;
 	ofImage destination;

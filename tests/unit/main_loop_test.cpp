@@ -1,4 +1,5 @@
 // The main loop: order of hooks, first-frame full-screen switch, Escape, close request, exit status, frame time and pacing.
+#include "LogRecorder.h"
 #include "ManualTimeSource.h"
 #include "RecordingWindow.h"
 #include "ofApp.h"
@@ -12,6 +13,8 @@
 #include <cstdlib>
 #include <functional>
 #include <memory>
+#include <new>
+#include <stdexcept>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -147,6 +150,26 @@ TEST_F(MainLoopTest, ExitCallEndsAfterTheCurrentIterationWithItsStatus) {
 	EXPECT_EQ(calls, concat({{"makeContextCurrent", "setup"}, kFirstIteration,
 						 {"closeRequested", "makeContextCurrent", "update", "requestClose", "startRender", "draw",
 							 "swapBuffers", "pollEvents", "exit", "~app", "close"}}));
+}
+
+TEST_F(MainLoopTest, AHookThatRunsOutOfMemoryIsCutShortAndTheLoopGoesOn) {
+	LogRecorder log;
+	int updates = 0;
+	app->onSetup = [] { throw std::bad_alloc(); };
+	app->onUpdate = [&updates] {
+		if (++updates == 1) throw std::bad_alloc();
+		if (updates == 2) throw std::length_error("vector::reserve");
+	};
+	window->inputPerPoll = {[](RecordingWindow &) {}, [](RecordingWindow &) {}, pressEscape};
+
+	EXPECT_EQ(run(), 0);
+
+	// Every frame still draws, swaps and polls; each failure leaves one line.
+	EXPECT_EQ(calls, concat({{"makeContextCurrent", "setup"}, kFirstIteration, kLaterIteration, kLaterIteration,
+						 {"keyPressed 27", "requestClose", "exit", "~app", "close"}}));
+	EXPECT_EQ(log.lines(), (std::vector<std::string>{"[ error ] ofMainLoop: setup(): out of memory, the rest of it is skipped",
+							   "[ error ] ofMainLoop: update(): out of memory, the rest of it is skipped",
+							   "[ error ] ofMainLoop: update(): vector::reserve, the rest of it is skipped"}));
 }
 
 TEST_F(MainLoopTest, AppKeyHookEndsTheLoopOnEscapeOnly) {
