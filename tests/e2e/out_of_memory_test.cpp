@@ -45,12 +45,20 @@ void drop(const fs::path & scans, const fs::path & picture, const std::string & 
 	fs::rename(scans / (name + ".part"), scans / name);
 }
 
-} // namespace
-
 // Under AddressSanitizer the program reserves terabytes of shadow memory up front, so an
 // address-space cap would say nothing about the program's own allocations.
-#if !defined(__SANITIZE_ADDRESS__)
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool addressSpaceIsReserved = true;
+#else
+constexpr bool addressSpaceIsReserved = false;
+#endif
+
+} // namespace
+
 TEST(OutOfMemory, TheDisplayCarriesOnAndTheNextPictureReachesTheScreen) {
+	if (addressSpaceIsReserved) {
+		GTEST_SKIP() << "a sanitizer build reserves its shadow memory up front";
+	}
 	// Caps above what the running program has mapped: from no room for the big picture, through
 	// room for one slot's copy (all that a shared completion copy needs) to
 	// room for two, which a deep copy needed and died without.
@@ -94,4 +102,3 @@ TEST(OutOfMemory, TheDisplayCarriesOnAndTheNextPictureReachesTheScreen) {
 		EXPECT_EQ(app.waitForExit(5s), 0);
 	}
 }
-#endif
