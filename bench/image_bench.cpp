@@ -38,10 +38,14 @@ bool ready(benchmark::State & state) {
 	return true;
 }
 
-void freeImageDecode(benchmark::State & state, const std::filesystem::path & path, FREE_IMAGE_FORMAT format) {
+// Each benchmark names its picture by member, since the pictures are written only when first asked for.
+using Picture = std::filesystem::path Pictures::*;
+
+void freeImageDecode(benchmark::State & state, Picture picture, FREE_IMAGE_FORMAT format) {
 	if (!ready(state)) {
 		return;
 	}
+	const std::filesystem::path & path = pictures().*picture;
 	for (auto _ : state) {
 		FIBITMAP * bitmap = FreeImage_Load(format, path.c_str(), 0);
 		benchmark::DoNotOptimize(bitmap);
@@ -52,10 +56,11 @@ void freeImageDecode(benchmark::State & state, const std::filesystem::path & pat
 // Decode, conversion and texture upload; glFinish so the upload is inside the time. A first
 // load outside the time makes the texture, so each timed load refills it as a stream of
 // same-sized scans does.
-void slotLoad(benchmark::State & state, const std::filesystem::path & path) {
+void slotLoad(benchmark::State & state, Picture picture) {
 	if (!ready(state)) {
 		return;
 	}
+	const std::filesystem::path & path = pictures().*picture;
 	ofImage image;
 	if (!image.load(path)) {
 		state.SkipWithError("load failed");
@@ -72,10 +77,11 @@ void slotLoad(benchmark::State & state, const std::filesystem::path & path) {
 
 // The copy at the end of each fade: the shown slot takes the incoming slot's picture and lets
 // go of its own, each slot having loaded its picture itself beforehand.
-void slotCopy(benchmark::State & state, const std::filesystem::path & path) {
+void slotCopy(benchmark::State & state, Picture picture) {
 	if (!ready(state)) {
 		return;
 	}
+	const std::filesystem::path & path = pictures().*picture;
 	ofImage current;
 	ofImage next;
 	for (auto _ : state) {
@@ -92,50 +98,14 @@ void slotCopy(benchmark::State & state, const std::filesystem::path & path) {
 	}
 }
 
-void BM_FreeImageDecodeJpeg(benchmark::State & state) {
-	freeImageDecode(state, pictures().jpeg, FIF_JPEG);
-}
-
-void BM_SlotLoadJpeg(benchmark::State & state) {
-	slotLoad(state, pictures().jpeg);
-}
-
-void BM_SlotCopyJpeg(benchmark::State & state) {
-	slotCopy(state, pictures().jpeg);
-}
-
-void BM_FreeImageDecodePng(benchmark::State & state) {
-	freeImageDecode(state, pictures().png, FIF_PNG);
-}
-
-void BM_SlotLoadPng(benchmark::State & state) {
-	slotLoad(state, pictures().png);
-}
-
-void BM_SlotCopyPng(benchmark::State & state) {
-	slotCopy(state, pictures().png);
-}
-
-void BM_FreeImageDecodeAlphaPng(benchmark::State & state) {
-	freeImageDecode(state, pictures().alphaPng, FIF_PNG);
-}
-
-void BM_SlotLoadAlphaPng(benchmark::State & state) {
-	slotLoad(state, pictures().alphaPng);
-}
-
-void BM_SlotCopyAlphaPng(benchmark::State & state) {
-	slotCopy(state, pictures().alphaPng);
-}
-
 } // namespace
 
-BENCHMARK(BM_FreeImageDecodeJpeg)->Unit(benchmark::kMillisecond)->MinTime(2.0);
-BENCHMARK(BM_SlotLoadJpeg)->Unit(benchmark::kMillisecond)->MinTime(2.0);
-BENCHMARK(BM_SlotCopyJpeg)->Unit(benchmark::kMillisecond)->Iterations(9);
-BENCHMARK(BM_FreeImageDecodePng)->Unit(benchmark::kMillisecond)->MinTime(2.0);
-BENCHMARK(BM_SlotLoadPng)->Unit(benchmark::kMillisecond)->MinTime(2.0);
-BENCHMARK(BM_SlotCopyPng)->Unit(benchmark::kMillisecond)->Iterations(9);
-BENCHMARK(BM_FreeImageDecodeAlphaPng)->Unit(benchmark::kMillisecond)->MinTime(2.0);
-BENCHMARK(BM_SlotLoadAlphaPng)->Unit(benchmark::kMillisecond)->MinTime(2.0);
-BENCHMARK(BM_SlotCopyAlphaPng)->Unit(benchmark::kMillisecond)->Iterations(9);
+BENCHMARK_CAPTURE(freeImageDecode, Jpeg, &Pictures::jpeg, FIF_JPEG)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK_CAPTURE(slotLoad, Jpeg, &Pictures::jpeg)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK_CAPTURE(slotCopy, Jpeg, &Pictures::jpeg)->Unit(benchmark::kMillisecond)->Iterations(9);
+BENCHMARK_CAPTURE(freeImageDecode, Png, &Pictures::png, FIF_PNG)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK_CAPTURE(slotLoad, Png, &Pictures::png)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK_CAPTURE(slotCopy, Png, &Pictures::png)->Unit(benchmark::kMillisecond)->Iterations(9);
+BENCHMARK_CAPTURE(freeImageDecode, AlphaPng, &Pictures::alphaPng, FIF_PNG)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK_CAPTURE(slotLoad, AlphaPng, &Pictures::alphaPng)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK_CAPTURE(slotCopy, AlphaPng, &Pictures::alphaPng)->Unit(benchmark::kMillisecond)->Iterations(9);
