@@ -47,7 +47,7 @@ void drop(const fs::path & scans, const fs::path & picture, const std::string & 
 
 // Under AddressSanitizer the program reserves terabytes of shadow memory up front, so an
 // address-space cap would say nothing about the program's own allocations.
-#if defined(__SANITIZE_ADDRESS__)
+#ifdef SCANSHOW_SANITIZE
 constexpr bool addressSpaceIsReserved = true;
 #else
 constexpr bool addressSpaceIsReserved = false;
