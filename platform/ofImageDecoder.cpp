@@ -4,12 +4,11 @@
 #include "ofImageHeader.h"
 #include "ofImageLimits.h"
 #include "ofRegularFile.h"
+#include "ofTiffMessages.h"
 
 #include <FreeImage.h>
-#include <tiffio.h>
 
 #include <algorithm>
-#include <cstdarg>
 #include <cstdio>
 #include <cstring>
 #include <limits>
@@ -39,18 +38,9 @@ void onFreeImageMessage(FREE_IMAGE_FORMAT, const char * message) {
 	noteDecoderMessage(message);
 }
 
-// Debian's FreeImage decodes TIFF and reads EXIF with the system libtiff, whose own handlers
-// print dozens of lines to stderr for an ordinary picture.
-void onTiffMessage(const char *, const char * format, va_list arguments) {
-	char message[1024];
-	std::vsnprintf(message, sizeof message, format, arguments);
-	noteDecoderMessage(message);
-}
-
 void initialiseDecoders() {
 	static const bool initialised = [] {
-		TIFFSetWarningHandler(onTiffMessage);
-		TIFFSetErrorHandler(onTiffMessage);
+		ofRouteTiffMessages(noteDecoderMessage);
 		FreeImage_Initialise(FALSE);
 		FreeImage_SetOutputMessage(onFreeImageMessage);
 		return true;
