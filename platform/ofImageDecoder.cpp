@@ -3,6 +3,7 @@
 #include "ofDecoderMessages.h"
 #include "ofImageHeader.h"
 #include "ofImageLimits.h"
+#include "ofJpegStrayBytes.h"
 #include "ofRegularFile.h"
 #include "ofTiffMessages.h"
 
@@ -147,7 +148,9 @@ bool inspect(ofRegularFile & file, const std::vector<unsigned char> & prefix, co
 }
 
 Bitmap decode(const std::vector<unsigned char> & bytes, FREE_IMAGE_FORMAT fif) {
-	ByteSource source{bytes};
+	const std::vector<unsigned char> jpegWithoutStrayBytes =
+		fif == FIF_JPEG ? ofJpegWithoutHeaderStrayBytes(bytes) : std::vector<unsigned char>();
+	ByteSource source{jpegWithoutStrayBytes.empty() ? bytes : jpegWithoutStrayBytes};
 	BrokenDataWatch watch;
 	Bitmap bitmap(FreeImage_LoadFromHandle(fif, &sourceIO, &source, 0));
 	// libjpeg passes on only the first warning of a picture: after stray bytes before a marker,
