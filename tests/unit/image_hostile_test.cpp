@@ -46,6 +46,16 @@ std::vector<unsigned char> cutInLastScan(std::vector<unsigned char> jpeg, double
 	return jpeg;
 }
 
+// Scan data past the last block before the end of the picture, as a scan that the decoder,
+// out of step after corrupt data, finishes early leaves it.
+std::vector<unsigned char> withScanDataLeftOver(std::vector<unsigned char> jpeg) {
+	const std::vector<unsigned char> leftOver(40, 0x5A);
+	if (jpeg.size() >= 4) {
+		jpeg.insert(jpeg.end() - 2, leftOver.begin(), leftOver.end());
+	}
+	return jpeg;
+}
+
 std::vector<unsigned char> textBytes(const std::string & text) {
 	return std::vector<unsigned char>(text.begin(), text.end());
 }
@@ -139,6 +149,16 @@ std::vector<HostileCase> hostileCases() {
 			 const std::vector<unsigned char> jpeg =
 				 bytesIfWritten(writeQuadrantImage(scratch, 256, 256, ImageFileFormat::JPEG), scratch);
 			 return cutInLastScan(withStrayBytesBeforeMarker(jpeg, 0xC4), 0.5);
+		 })},
+		// Garbled from where the scan fell out of step; libjpeg skips what is left of it. Stray
+		// bytes in the header, which it also skips, must not hide that: it warns only once.
+		{"scan-left-over.jpg", bytesOf([](const std::filesystem::path & scratch) {
+			 return withScanDataLeftOver(bytesIfWritten(writeQuadrantImage(scratch, 256, 256, ImageFileFormat::JPEG), scratch));
+		 })},
+		{"stray-bytes-then-scan-left-over.jpg", bytesOf([](const std::filesystem::path & scratch) {
+			 const std::vector<unsigned char> jpeg =
+				 bytesIfWritten(writeQuadrantImage(scratch, 256, 256, ImageFileFormat::JPEG), scratch);
+			 return withStrayBytesBeforeMarker(withScanDataLeftOver(jpeg), 0xC4);
 		 })},
 		// Nothing but a hole, and a small picture with a huge tail: refused from their first bytes.
 		{"sparse.jpg", sparse([](const std::filesystem::path &) { return std::vector<unsigned char>(); }, oneGibibyte)},
