@@ -153,8 +153,8 @@ Bitmap decode(const std::vector<unsigned char> & bytes, FREE_IMAGE_FORMAT fif) {
 	ByteSource source{jpegWithoutStrayBytes.empty() ? bytes : jpegWithoutStrayBytes};
 	BrokenDataWatch watch;
 	Bitmap bitmap(FreeImage_LoadFromHandle(fif, &sourceIO, &source, 0));
-	// libjpeg passes on only the first warning of a picture: after stray bytes before a marker,
-	// a file cut short says nothing more, but its reader asks for bytes past the end.
+	// libjpeg passes on only the first warning of a picture: after one about its metadata (a bad
+	// ICC profile), a file cut short says nothing more, but its reader asks for bytes past the end.
 	const bool jpegCutShort = fif == FIF_JPEG && source.readPastEnd;
 	if (watch.brokenDataSeen() || jpegCutShort || !bitmap || !FreeImage_HasPixels(bitmap.get())) {
 		return nullptr;

@@ -83,6 +83,10 @@ std::vector<unsigned char> solid(const std::filesystem::path & scratch, ImageFil
 	return bytesIfWritten(writeSolidImage(scratch, 64, 48, 90, 160, 30, format), scratch);
 }
 
+std::vector<unsigned char> quadrantJpeg(const std::filesystem::path & scratch) {
+	return bytesIfWritten(writeQuadrantImage(scratch, 256, 256, ImageFileFormat::JPEG), scratch);
+}
+
 std::vector<unsigned char> twoTone(const std::filesystem::path & scratch, PixelLayout layout) {
 	return bytesIfWritten(writeTwoToneImage(scratch, layout, 64, 48, {250, 120, 10, 255}, {10, 130, 140, 255}), scratch);
 }
@@ -133,7 +137,7 @@ std::vector<HostileCase> hostileCases() {
 		{"zero-width.png", bomb(ImageFileFormat::PNG, 0, 48)},
 		// Decoded "successfully" with a grey lower part; only a decoder message tells.
 		{"cut.jpg", bytesOf([](const std::filesystem::path & scratch) {
-			 return cutInLastScan(bytesIfWritten(writeQuadrantImage(scratch, 256, 256, ImageFileFormat::JPEG), scratch), 0.5);
+			 return cutInLastScan(quadrantJpeg(scratch), 0.5);
 		 })},
 		{"cut-progressive.jpg", bytesOf([](const std::filesystem::path & scratch) {
 			 return cutInLastScan(twoTone(scratch, PixelLayout::ProgressiveJpeg), 0);
@@ -144,21 +148,16 @@ std::vector<HostileCase> hostileCases() {
 		{"cut.tif", truncated(ImageFileFormat::TIFF)},
 		{"cut-directory-first.tif",
 			bytesOf([](const std::filesystem::path &) { return cutShort(directoryFirstTiff(64, 48, 200), 0.6); })},
-		// libjpeg passes on only its first warning, here the one about the stray bytes.
+		// libjpeg passes on only its first warning: stray bytes in the header must not hide the cut.
 		{"stray-bytes-then-cut.jpg", bytesOf([](const std::filesystem::path & scratch) {
-			 const std::vector<unsigned char> jpeg =
-				 bytesIfWritten(writeQuadrantImage(scratch, 256, 256, ImageFileFormat::JPEG), scratch);
-			 return cutInLastScan(withStrayBytesBeforeMarker(jpeg, 0xC4), 0.5);
+			 return cutInLastScan(withStrayBytesBeforeMarker(quadrantJpeg(scratch), 0xC4), 0.5);
 		 })},
 		// Garbled from where the scan fell out of step; libjpeg skips what is left of it. Stray
 		// bytes in the header, which it also skips, must not hide that: it warns only once.
-		{"scan-left-over.jpg", bytesOf([](const std::filesystem::path & scratch) {
-			 return withScanDataLeftOver(bytesIfWritten(writeQuadrantImage(scratch, 256, 256, ImageFileFormat::JPEG), scratch));
-		 })},
+		{"scan-left-over.jpg",
+			bytesOf([](const std::filesystem::path & scratch) { return withScanDataLeftOver(quadrantJpeg(scratch)); })},
 		{"stray-bytes-then-scan-left-over.jpg", bytesOf([](const std::filesystem::path & scratch) {
-			 const std::vector<unsigned char> jpeg =
-				 bytesIfWritten(writeQuadrantImage(scratch, 256, 256, ImageFileFormat::JPEG), scratch);
-			 return withStrayBytesBeforeMarker(withScanDataLeftOver(jpeg), 0xC4);
+			 return withStrayBytesBeforeMarker(withScanDataLeftOver(quadrantJpeg(scratch)), 0xC4);
 		 })},
 		// Nothing but a hole, and a small picture with a huge tail: refused from their first bytes.
 		{"sparse.jpg", sparse([](const std::filesystem::path &) { return std::vector<unsigned char>(); }, oneGibibyte)},
