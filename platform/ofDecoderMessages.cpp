@@ -1,5 +1,6 @@
 #include "ofDecoderMessages.h"
 
+#include <cstdio>
 #include <cstring>
 
 namespace {
@@ -43,9 +44,24 @@ const char * const brokenDataMessages[] = {
 	"Warning: parsing error. Image may be incomplete or contain invalid data !",
 };
 
+// libjpeg JWRN_EXTRANEOUS_DATA, "Corrupt JPEG data: %u extraneous bytes before marker 0x%02x".
+// The stray bytes of a header are taken out before it is decoded (ofJpegWithoutHeaderStrayBytes),
+// so the bytes skipped here follow a scan's data: the rest of a scan that the decoder, out of step
+// after corrupt data, finished early, or bytes an encoder left after a whole scan. The decoder
+// cannot tell them apart. A byte or two left before the end of the picture mostly go into its
+// read-ahead unreported.
+bool isSkippedBytesMessage(const std::string & message) {
+	unsigned skipped = 0;
+	unsigned marker = 0;
+	return std::sscanf(message.c_str(), "Corrupt JPEG data: %u extraneous bytes before marker 0x%x", &skipped, &marker) == 2;
+}
+
 } // namespace
 
 bool ofMessageMeansBrokenData(const std::string & message) {
+	if (isSkippedBytesMessage(message)) {
+		return true;
+	}
 	for (const char * text : brokenDataMessages) {
 		if (message.compare(0, std::strlen(text), text) == 0) {
 			return true;

@@ -6,6 +6,7 @@
 #include <string>
 
 // True for a message that means data was missing or wrong: the file or a data segment ended
-// early, a code could not be decoded, a restart marker was lost, a strip could not be read.
-// False for everything else, such as bytes skipped between markers or an unknown tag.
+// early, a code could not be decoded, a restart marker was lost, a JPEG scan was finished before
+// its data (bytes skipped before a marker), a strip could not be read. False for everything else,
+// such as an unknown tag.
 bool ofMessageMeansBrokenData(const std::string & message);

@@ -3,13 +3,13 @@
 #include "ofDecoderMessages.h"
 #include "ofImageHeader.h"
 #include "ofImageLimits.h"
+#include "ofJpegStrayBytes.h"
 #include "ofRegularFile.h"
+#include "ofTiffMessages.h"
 
 #include <FreeImage.h>
-#include <tiffio.h>
 
 #include <algorithm>
-#include <cstdarg>
 #include <cstdio>
 #include <cstring>
 #include <limits>
@@ -39,18 +39,9 @@ void onFreeImageMessage(FREE_IMAGE_FORMAT, const char * message) {
 	noteDecoderMessage(message);
 }
 
-// Debian's FreeImage decodes TIFF and reads EXIF with the system libtiff, whose own handlers
-// print dozens of lines to stderr for an ordinary picture.
-void onTiffMessage(const char *, const char * format, va_list arguments) {
-	char message[1024];
-	std::vsnprintf(message, sizeof message, format, arguments);
-	noteDecoderMessage(message);
-}
-
 void initialiseDecoders() {
 	static const bool initialised = [] {
-		TIFFSetWarningHandler(onTiffMessage);
-		TIFFSetErrorHandler(onTiffMessage);
+		ofRouteTiffMessages(noteDecoderMessage);
 		FreeImage_Initialise(FALSE);
 		FreeImage_SetOutputMessage(onFreeImageMessage);
 		return true;
@@ -157,11 +148,13 @@ bool inspect(ofRegularFile & file, const std::vector<unsigned char> & prefix, co
 }
 
 Bitmap decode(const std::vector<unsigned char> & bytes, FREE_IMAGE_FORMAT fif) {
-	ByteSource source{bytes};
+	const std::vector<unsigned char> jpegWithoutStrayBytes =
+		fif == FIF_JPEG ? ofJpegWithoutHeaderStrayBytes(bytes) : std::vector<unsigned char>();
+	ByteSource source{jpegWithoutStrayBytes.empty() ? bytes : jpegWithoutStrayBytes};
 	BrokenDataWatch watch;
 	Bitmap bitmap(FreeImage_LoadFromHandle(fif, &sourceIO, &source, 0));
-	// libjpeg passes on only the first warning of a picture: after stray bytes before a marker,
-	// a file cut short says nothing more, but its reader asks for bytes past the end.
+	// libjpeg passes on only the first warning of a picture: after one about its metadata (a bad
+	// ICC profile), a file cut short says nothing more, but its reader asks for bytes past the end.
 	const bool jpegCutShort = fif == FIF_JPEG && source.readPastEnd;
 	if (watch.brokenDataSeen() || jpegCutShort || !bitmap || !FreeImage_HasPixels(bitmap.get())) {
 		return nullptr;

@@ -6,7 +6,7 @@ set -euo pipefail
 packages=(
 	cmake g++ make
 	libglfw3-dev libglew-dev libfreeimage-dev libjsoncpp-dev
-	libgtest-dev libbenchmark-dev libtiff-dev
+	libgtest-dev libbenchmark-dev libtiff-dev libjpeg62-turbo-dev
 	xvfb xauth libgl1-mesa-dri
 	libx11-dev libxtst-dev libxfixes-dev
 )

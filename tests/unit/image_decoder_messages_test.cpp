@@ -26,9 +26,11 @@ TEST(ImageDecoderMessages, OnlyMissingOrWrongDataFailsALoad) {
 		{"LZWDecode: Corrupted LZW table at scanline 3", true},
 		{"Premature EOF at line 12 of strip 0 (x 100)", true},
 		{"Warning: parsing error. Image may be incomplete or contain invalid data !", true},
-		// Bytes skipped between markers: the picture itself is whole.
-		{"Corrupt JPEG data: 2 extraneous bytes before marker 0xc4", false},
-		{"Corrupt JPEG data: 85 extraneous bytes before marker 0xd9", false},
+		// Bytes skipped before a marker: a header's stray bytes never reach the decoder, so these
+		// are what is left of a scan.
+		{"Corrupt JPEG data: 2 extraneous bytes before marker 0xc4", true},
+		{"Corrupt JPEG data: 85 extraneous bytes before marker 0xd9", true},
+		{"Corrupt JPEG data: 1 extraneous bytes before marker 0xd3", true},
 		// Metadata and remarks that leave the pixels alone.
 		{"Corrupt JPEG data: bad ICC marker", false},
 		{"Internal error, unknown tag 0x829a", false},

@@ -46,6 +46,16 @@ std::vector<unsigned char> cutInLastScan(std::vector<unsigned char> jpeg, double
 	return jpeg;
 }
 
+// Scan data past the last block before the end of the picture, as a scan that the decoder,
+// out of step after corrupt data, finishes early leaves it.
+std::vector<unsigned char> withScanDataLeftOver(std::vector<unsigned char> jpeg) {
+	const std::vector<unsigned char> leftOver(40, 0x5A);
+	if (jpeg.size() >= 4) {
+		jpeg.insert(jpeg.end() - 2, leftOver.begin(), leftOver.end());
+	}
+	return jpeg;
+}
+
 std::vector<unsigned char> textBytes(const std::string & text) {
 	return std::vector<unsigned char>(text.begin(), text.end());
 }
@@ -71,6 +81,10 @@ std::vector<unsigned char> bytesIfWritten(bool written, const std::filesystem::p
 
 std::vector<unsigned char> solid(const std::filesystem::path & scratch, ImageFileFormat format) {
 	return bytesIfWritten(writeSolidImage(scratch, 64, 48, 90, 160, 30, format), scratch);
+}
+
+std::vector<unsigned char> quadrantJpeg(const std::filesystem::path & scratch) {
+	return bytesIfWritten(writeQuadrantImage(scratch, 256, 256, ImageFileFormat::JPEG), scratch);
 }
 
 std::vector<unsigned char> twoTone(const std::filesystem::path & scratch, PixelLayout layout) {
@@ -123,7 +137,7 @@ std::vector<HostileCase> hostileCases() {
 		{"zero-width.png", bomb(ImageFileFormat::PNG, 0, 48)},
 		// Decoded "successfully" with a grey lower part; only a decoder message tells.
 		{"cut.jpg", bytesOf([](const std::filesystem::path & scratch) {
-			 return cutInLastScan(bytesIfWritten(writeQuadrantImage(scratch, 256, 256, ImageFileFormat::JPEG), scratch), 0.5);
+			 return cutInLastScan(quadrantJpeg(scratch), 0.5);
 		 })},
 		{"cut-progressive.jpg", bytesOf([](const std::filesystem::path & scratch) {
 			 return cutInLastScan(twoTone(scratch, PixelLayout::ProgressiveJpeg), 0);
@@ -134,11 +148,16 @@ std::vector<HostileCase> hostileCases() {
 		{"cut.tif", truncated(ImageFileFormat::TIFF)},
 		{"cut-directory-first.tif",
 			bytesOf([](const std::filesystem::path &) { return cutShort(directoryFirstTiff(64, 48, 200), 0.6); })},
-		// libjpeg passes on only its first warning, here the one about the stray bytes.
+		// libjpeg passes on only its first warning: stray bytes in the header must not hide the cut.
 		{"stray-bytes-then-cut.jpg", bytesOf([](const std::filesystem::path & scratch) {
-			 const std::vector<unsigned char> jpeg =
-				 bytesIfWritten(writeQuadrantImage(scratch, 256, 256, ImageFileFormat::JPEG), scratch);
-			 return cutInLastScan(withStrayBytesBeforeMarker(jpeg, 0xC4), 0.5);
+			 return cutInLastScan(withStrayBytesBeforeMarker(quadrantJpeg(scratch), 0xC4), 0.5);
+		 })},
+		// Garbled from where the scan fell out of step; libjpeg skips what is left of it. Stray
+		// bytes in the header, which it also skips, must not hide that: it warns only once.
+		{"scan-left-over.jpg",
+			bytesOf([](const std::filesystem::path & scratch) { return withScanDataLeftOver(quadrantJpeg(scratch)); })},
+		{"stray-bytes-then-scan-left-over.jpg", bytesOf([](const std::filesystem::path & scratch) {
+			 return withStrayBytesBeforeMarker(withScanDataLeftOver(quadrantJpeg(scratch)), 0xC4);
 		 })},
 		// Nothing but a hole, and a small picture with a huge tail: refused from their first bytes.
 		{"sparse.jpg", sparse([](const std::filesystem::path &) { return std::vector<unsigned char>(); }, oneGibibyte)},
