@@ -317,6 +317,14 @@ bool writeTransparentPng(const std::filesystem::path & path, int width, int heig
 	return save(FIF_PNG, makeRgbaBitmap(width, height, [&](int, int) { return color; }), path);
 }
 
+bool writePicturePng(const std::filesystem::path & path, int width, int height, const ColorAt & colorAt) {
+	const Bitmap rgba = makeRgbaBitmap(width, height, colorAt);
+	if (rgba && FreeImage_GetColorType(rgba.get()) == FIC_RGB) {
+		return saveOpaque(rgba, path, ImageFileFormat::PNG);
+	}
+	return save(FIF_PNG, rgba, path);
+}
+
 bool writeQuadrantImage(const std::filesystem::path & path, int width, int height, ImageFileFormat format) {
 	const FixtureColor red{255, 0, 0, 255};
 	const FixtureColor green{0, 255, 0, 255};
