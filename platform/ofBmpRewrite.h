@@ -1,8 +1,8 @@
 #pragma once
 // Puts a BMP's bytes, in memory, into the form FreeImage reads before it decodes them. Debian's
-// FreeImage refuses the info headers that extend the 40-byte one (V2 to V5: ImageMagick, GIMP
-// and Windows write V4 and V5 by default), and an RLE8 picture that ends its last row with an
-// end of line before the end of bitmap, as ImageMagick's and FreeImage's own encoders do.
+// FreeImage refuses the info headers that extend the 40-byte one (V2 to V5; ImageMagick writes
+// V5 by default), and an RLE8 picture that ends its last row with an end of line before the end
+// of bitmap, as ImageMagick's and FreeImage's own encoders do.
 
 #include <vector>
 

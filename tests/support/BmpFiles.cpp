@@ -27,6 +27,7 @@ KindLayout layoutOf(BmpKind kind) {
 	case BmpKind::V4Rgb24: return {108, 24, uncompressed, 0};
 	case BmpKind::V5Bgra32:
 	case BmpKind::V5Xrgb32: return {124, 32, bitFields, 0};
+	case BmpKind::V5Palette4: return {124, 4, uncompressed, 16};
 	case BmpKind::V5Rle8:
 	case BmpKind::V5Rle8Absolute: return {124, 8, rle8, 256};
 	case BmpKind::V5Rle4: return {124, 4, rle4, 16};
@@ -53,6 +54,21 @@ std::vector<unsigned char> truecolourRows(const PalettePicture & picture, BmpKin
 			}
 		}
 		rows.resize(rowStart + rowBytes);
+	}
+	return rows;
+}
+
+// Two pixels a byte, the first in the high bits.
+std::vector<unsigned char> paletteRows(const PalettePicture & picture) {
+	const std::size_t rowBytes = paddedTo4(static_cast<std::size_t>(picture.width + 1) / 2);
+	std::vector<unsigned char> rows;
+	for (int y = picture.height - 1; y >= 0; --y) {
+		const std::size_t rowStart = rows.size();
+		rows.resize(rowStart + rowBytes);
+		for (int x = 0; x < picture.width; ++x) {
+			const unsigned char index = picture.indices[static_cast<std::size_t>(y * picture.width + x)];
+			rows[rowStart + static_cast<std::size_t>(x / 2)] |= static_cast<unsigned char>(x % 2 == 0 ? index << 4 : index);
+		}
 	}
 	return rows;
 }
@@ -93,6 +109,20 @@ std::vector<unsigned char> runRows(const PalettePicture & picture, BmpKind kind)
 	return data;
 }
 
+std::vector<unsigned char> pixelData(const PalettePicture & picture, BmpKind kind) {
+	switch (kind) {
+	case BmpKind::V5Rgb24:
+	case BmpKind::V4Rgb24:
+	case BmpKind::V5Bgra32:
+	case BmpKind::V5Xrgb32: return truecolourRows(picture, kind);
+	case BmpKind::V5Palette4: return paletteRows(picture);
+	case BmpKind::V5Rle8:
+	case BmpKind::V5Rle4:
+	case BmpKind::V5Rle8Absolute: return runRows(picture, kind);
+	}
+	return {};
+}
+
 } // namespace
 
 FixtureColor PalettePicture::colorAt(int x, int y) const {
@@ -119,8 +149,7 @@ PalettePicture bmpTestPicture(bool withAlpha) {
 
 std::vector<unsigned char> bmpOf(const PalettePicture & picture, BmpKind kind) {
 	const KindLayout layout = layoutOf(kind);
-	const std::vector<unsigned char> data =
-		layout.paletteEntries == 0 ? truecolourRows(picture, kind) : runRows(picture, kind);
+	const std::vector<unsigned char> data = pixelData(picture, kind);
 	const std::uint32_t pixelOffset = 14 + layout.infoSize + 4 * layout.paletteEntries;
 	std::vector<unsigned char> bytes{'B', 'M'};
 	append(bytes, pixelOffset + static_cast<std::uint32_t>(data.size()), 4);

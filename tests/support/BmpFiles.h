@@ -31,6 +31,8 @@ enum class BmpKind {
 	V5Bgra32,
 	// Bit-field masks without alpha; the fourth byte of each pixel is 0.
 	V5Xrgb32,
+	// ImageMagick's default for a picture of at most 16 colours: 4 bits a pixel, 16 palette entries.
+	V5Palette4,
 	// 256 palette entries and every row, padding included, in runs, each row ending with an end
 	// of line and the last one followed by the end of bitmap.
 	V5Rle8,

@@ -80,6 +80,7 @@ TEST_F(CommonBmp, LoadsAndDrawsThePixelsOfThePng) {
 		{"v5-32-alpha.bmp", BmpKind::V5Bgra32, true},
 		// Without an alpha mask the fourth byte is not alpha: the picture is opaque.
 		{"v5-32-no-alpha.bmp", BmpKind::V5Xrgb32, false},
+		{"v5-palette4.bmp", BmpKind::V5Palette4, false},
 		{"v5-rle8.bmp", BmpKind::V5Rle8, false},
 		{"v5-rle4.bmp", BmpKind::V5Rle4, false},
 		// Its last row's run holds the bytes of an end of line and an end of bitmap.
@@ -134,8 +135,8 @@ TEST_F(CommonBmp, RefusedWhenItsPixelsWouldComeOutWrong) {
 
 TEST(BmpRewrite, ReadsNothingPastTheEndOfAFileCutShort) {
 	// The decoder refuses such files on their length first; the rewrite must hold on its own.
-	const BmpKind kinds[] = {BmpKind::V4Rgb24, BmpKind::V5Bgra32, BmpKind::V5Xrgb32, BmpKind::V5Rle8,
-		BmpKind::V5Rle8Absolute};
+	const BmpKind kinds[] = {BmpKind::V4Rgb24, BmpKind::V5Bgra32, BmpKind::V5Xrgb32, BmpKind::V5Palette4,
+		BmpKind::V5Rle8, BmpKind::V5Rle8Absolute};
 	for (BmpKind kind : kinds) {
 		SCOPED_TRACE(static_cast<int>(kind));
 		const std::vector<unsigned char> file = bmpOf(bmpTestPicture(kind == BmpKind::V5Bgra32), kind);
