@@ -1,5 +1,6 @@
 #include "ofImageDecoder.h"
 
+#include "ofBmpRewrite.h"
 #include "ofDecoderMessages.h"
 #include "ofImageHeader.h"
 #include "ofImageLimits.h"
@@ -237,6 +238,9 @@ bool ofDecodeImage(const std::filesystem::path & path, int maxSide, ofPixels & p
 	if (!inspect(file, bytes, path, maxSide, decoded, header) || !ofImageFileLengthFits(header, file.size())
 		|| !file.read(static_cast<std::size_t>(file.size() - bytes.size()), bytes)
 		|| !ofImageFileLengthFits(header, bytes.size())) {
+		return false;
+	}
+	if (!ofRewriteBmpForDecoder(bytes)) {
 		return false;
 	}
 	Bitmap bitmap = decode(bytes, decoded.fif);

@@ -256,6 +256,68 @@ ofImageCoding tiffCoding(std::uint32_t compression) {
 	}
 }
 
+// The fields of the first directory that the header is read from, with their values when absent.
+struct TiffFields {
+	std::uint32_t width = 0;
+	std::uint32_t height = 0;
+	std::uint32_t bitsPerSample = 1;
+	std::uint32_t compression = 1;
+	std::uint32_t photometric = 0;
+	std::uint32_t samplesPerPixel = 1;
+	std::uint32_t tileWidth = 0;
+	std::uint32_t tileHeight = 0;
+	std::uint32_t sampleFormat = 1;
+};
+
+struct TiffTag {
+	std::uint32_t tag;
+	std::uint32_t TiffFields::*field;
+	// Per-sample values stand outside the directory when there are several samples: they are
+	// read after it, so that the directory is read in one go.
+	bool perSample;
+};
+
+// Width and height first: the size has no value when absent, so their entries must be found.
+const TiffTag tiffTags[] = {
+	{256, &TiffFields::width, false},
+	{257, &TiffFields::height, false},
+	{258, &TiffFields::bitsPerSample, true},
+	{259, &TiffFields::compression, false},
+	{262, &TiffFields::photometric, false},
+	{277, &TiffFields::samplesPerPixel, false},
+	{322, &TiffFields::tileWidth, false},
+	{323, &TiffFields::tileHeight, false},
+	{339, &TiffFields::sampleFormat, true},
+};
+
+// False when an entry is cut short or not a number, or the size is missing.
+bool readTiffFields(ByteReader & in, std::uint64_t directory, bool bigEndian, TiffFields & fields) {
+	std::uint64_t entries[std::size(tiffTags)] = {};
+	const std::uint32_t entryCount = in.number(directory, 2, bigEndian);
+	for (std::uint32_t i = 0; i < entryCount; ++i) {
+		const std::uint64_t entry = directory + 2 + 12 * static_cast<std::uint64_t>(i);
+		if (!in.has(entry, 12)) {
+			return false;
+		}
+		const std::uint32_t tag = in.number(entry, 2, bigEndian);
+		const TiffTag * known =
+			std::find_if(std::begin(tiffTags), std::end(tiffTags), [tag](const TiffTag & t) { return t.tag == tag; });
+		if (known == std::end(tiffTags)) {
+			continue;
+		}
+		entries[known - std::begin(tiffTags)] = entry;
+		if (!known->perSample && !tiffValue(in, entry, bigEndian, fields.*(known->field))) {
+			return false;
+		}
+	}
+	for (std::size_t i = 0; i < std::size(tiffTags); ++i) {
+		if (tiffTags[i].perSample && entries[i] != 0 && !tiffValue(in, entries[i], bigEndian, fields.*(tiffTags[i].field))) {
+			return false;
+		}
+	}
+	return entries[0] != 0 && entries[1] != 0;
+}
+
 // The size and samples of the first directory, which is the page decoded. A tile is decoded
 // whole into a buffer of its own, so a small picture declaring huge tiles is as large as its tiles.
 bool readTiff(ByteReader & in, ofImageHeader & header) {
@@ -267,89 +329,25 @@ bool readTiff(ByteReader & in, ofImageHeader & header) {
 		return false;
 	}
 	const std::uint64_t directory = in.number(4, 4, bigEndian);
-	if (!in.has(directory, 2)) {
-		return false;
-	}
-	const std::uint32_t entryCount = in.number(directory, 2, bigEndian);
-	const std::uint32_t imageWidthTag = 256;
-	const std::uint32_t imageLengthTag = 257;
-	const std::uint32_t bitsPerSampleTag = 258;
-	const std::uint32_t compressionTag = 259;
-	const std::uint32_t photometricTag = 262;
-	const std::uint32_t samplesPerPixelTag = 277;
-	const std::uint32_t tileWidthTag = 322;
-	const std::uint32_t tileLengthTag = 323;
-	const std::uint32_t sampleFormatTag = 339;
-	// Values stored outside the directory are read after it, so that the directory is read in one go.
-	std::uint64_t bitsPerSampleEntry = 0;
-	std::uint64_t sampleFormatEntry = 0;
-	bool widthFound = false;
-	bool heightFound = false;
-	std::uint64_t tileWidth = 0;
-	std::uint64_t tileHeight = 0;
-	std::uint32_t samplesPerPixel = 1;
-	std::uint32_t compression = 1;
-	std::uint32_t photometric = 0;
-	for (std::uint32_t i = 0; i < entryCount; ++i) {
-		const std::uint64_t entry = directory + 2 + 12 * static_cast<std::uint64_t>(i);
-		if (!in.has(entry, 12)) {
-			return false;
-		}
-		const std::uint32_t tag = in.number(entry, 2, bigEndian);
-		std::uint32_t value = 0;
-		switch (tag) {
-		case bitsPerSampleTag: bitsPerSampleEntry = entry; continue;
-		case sampleFormatTag: sampleFormatEntry = entry; continue;
-		case imageWidthTag:
-		case imageLengthTag:
-		case compressionTag:
-		case photometricTag:
-		case samplesPerPixelTag:
-		case tileWidthTag:
-		case tileLengthTag:
-			if (!tiffValue(in, entry, bigEndian, value)) {
-				return false;
-			}
-			break;
-		default: continue;
-		}
-		switch (tag) {
-		case imageWidthTag:
-			header.width = value;
-			widthFound = true;
-			break;
-		case imageLengthTag:
-			header.height = value;
-			heightFound = true;
-			break;
-		case compressionTag: compression = value; break;
-		case photometricTag: photometric = value; break;
-		case samplesPerPixelTag: samplesPerPixel = value; break;
-		case tileWidthTag: tileWidth = value; break;
-		default: tileHeight = value; break;
-		}
-	}
-	std::uint32_t bitsPerSample = 1;
-	std::uint32_t sampleFormat = 1;
-	if ((bitsPerSampleEntry != 0 && !tiffValue(in, bitsPerSampleEntry, bigEndian, bitsPerSample))
-		|| (sampleFormatEntry != 0 && !tiffValue(in, sampleFormatEntry, bigEndian, sampleFormat))) {
+	TiffFields fields;
+	if (!in.has(directory, 2) || !readTiffFields(in, directory, bigEndian, fields)) {
 		return false;
 	}
 	// Subsampled YCbCr stores fewer samples than its samples per pixel say, but at least one a pixel.
 	const std::uint32_t yCbCr = 6;
-	const std::uint64_t storedSamples = photometric == yCbCr ? 1 : samplesPerPixel;
-	header.coding = tiffCoding(compression);
-	header.codedUnits = sampleBytes(header.width, header.height, storedSamples * bitsPerSample);
-	header.width = std::max(header.width, tileWidth);
-	header.height = std::max(header.height, tileHeight);
-	header.bytesPerPixel = samplesPerPixel * bytesPerSample(bitsPerSample);
+	const std::uint64_t storedSamples = fields.photometric == yCbCr ? 1 : fields.samplesPerPixel;
+	header.coding = tiffCoding(fields.compression);
+	header.codedUnits = sampleBytes(fields.width, fields.height, storedSamples * fields.bitsPerSample);
+	header.width = std::max(fields.width, fields.tileWidth);
+	header.height = std::max(fields.height, fields.tileHeight);
+	header.bytesPerPixel = fields.samplesPerPixel * bytesPerSample(fields.bitsPerSample);
 	const std::uint32_t floatSamples = 3;
 	const std::uint32_t complexIntegerSamples = 5;
 	const std::uint32_t complexFloatSamples = 6;
-	const bool realOrInteger =
-		sampleFormat != floatSamples && sampleFormat != complexIntegerSamples && sampleFormat != complexFloatSamples;
-	header.convertible = samplesPerPixel == 1 || realOrInteger;
-	return widthFound && heightFound && header.bytesPerPixel > 0;
+	const bool realOrInteger = fields.sampleFormat != floatSamples && fields.sampleFormat != complexIntegerSamples
+		&& fields.sampleFormat != complexFloatSamples;
+	header.convertible = fields.samplesPerPixel == 1 || realOrInteger;
+	return header.bytesPerPixel > 0;
 }
 
 // FreeImage allocates the logical screen for playback and the frame for a plain load, so

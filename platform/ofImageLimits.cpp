@@ -18,7 +18,7 @@ struct CodingBound {
 // refused, and the margin is what the encoder leaves. Measured with FreeImage at its defaults on
 // flat 8000x8000 pictures: a palette PNG takes 63,175 bytes, 1.02 times the bound's 62,016 (zlib
 // on data of one value is within 0.3% of deflate's best), a 24-bit PNG 203,116 (1.09 times
-// 186,047), a GIF 48,687 (2.08 times 23,438), an RLE8 BMP 529,078 (1.05 times 501,961); a white
+// 186,047), a GIF 48,687 (2.08 times 23,438), an RLE8 BMP 529,080 (1.05 times 501,961); a white
 // 6000x4000 JPEG takes 375,627 (5.3 times 70,313).
 CodingBound codingBound(ofImageCoding coding) {
 	switch (coding) {

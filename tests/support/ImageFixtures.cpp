@@ -224,26 +224,6 @@ std::uint32_t getNumber(const std::vector<unsigned char> & bytes, std::size_t of
 	return value;
 }
 
-// FreeImage ends its RLE8 data with an end of line before the end of bitmap, which its own reader
-// takes for a row past the last and refuses; other encoders end the last row with the end of
-// bitmap alone, and so does this.
-bool saveRle8Bmp(const Bitmap & bitmap, const std::filesystem::path & path) {
-	if (!save(FIF_BMP, bitmap, path, BMP_SAVE_RLE)) {
-		return false;
-	}
-	std::vector<unsigned char> bytes = readFileBytes(path);
-	const unsigned char ending[] = {0, 0, 0, 1};
-	const std::size_t fileSizeOffset = 2;
-	const std::size_t dataSizeOffset = 34;
-	if (bytes.size() < 54 || !std::equal(std::begin(ending), std::end(ending), bytes.end() - 4)) {
-		return false;
-	}
-	bytes.erase(bytes.end() - 4, bytes.end() - 2);
-	putNumber(bytes, fileSizeOffset, static_cast<std::uint32_t>(bytes.size()), 4, false);
-	putNumber(bytes, dataSizeOffset, getNumber(bytes, dataSizeOffset, 4, false) - 2, 4, false);
-	return writeFileBytes(path, bytes);
-}
-
 bool startsWith(const std::vector<unsigned char> & bytes, const std::string & text, std::size_t offset = 0) {
 	return bytes.size() >= offset + text.size() && std::equal(text.begin(), text.end(), bytes.begin() + static_cast<long>(offset),
 		[](char c, unsigned char byte) { return static_cast<unsigned char>(c) == byte; });
@@ -337,6 +317,14 @@ bool writeTransparentPng(const std::filesystem::path & path, int width, int heig
 	return save(FIF_PNG, makeRgbaBitmap(width, height, [&](int, int) { return color; }), path);
 }
 
+bool writePicturePng(const std::filesystem::path & path, int width, int height, const ColorAt & colorAt) {
+	const Bitmap rgba = makeRgbaBitmap(width, height, colorAt);
+	if (rgba && FreeImage_GetColorType(rgba.get()) == FIC_RGB) {
+		return saveOpaque(rgba, path, ImageFileFormat::PNG);
+	}
+	return save(FIF_PNG, rgba, path);
+}
+
 bool writeQuadrantImage(const std::filesystem::path & path, int width, int height, ImageFileFormat format) {
 	const FixtureColor red{255, 0, 0, 255};
 	const FixtureColor green{0, 255, 0, 255};
@@ -399,7 +387,7 @@ bool writeTwoToneImage(const std::filesystem::path & path, PixelLayout layout, i
 	case PixelLayout::EightBitBmp:
 		return save(FIF_BMP, makeTwoTonePalette(8, width, height, top, bottom, false), path);
 	case PixelLayout::Rle8Bmp:
-		return saveRle8Bmp(makeTwoTonePalette(8, width, height, top, bottom, false), path);
+		return save(FIF_BMP, makeTwoTonePalette(8, width, height, top, bottom, false), path, BMP_SAVE_RLE);
 	case PixelLayout::LzwMultiPageTiff:
 		return saveTwoPages(ImageFileFormat::TIFF, path, width, height, top, bottom, TIFF_LZW);
 	case PixelLayout::AnimatedGif:
@@ -435,7 +423,8 @@ bool writeFlatImage(const std::filesystem::path & path, int width, int height, F
 	for (int y = 1; y < height; ++y) {
 		std::copy(first, first + rowBytes, FreeImage_GetScanLine(bitmap.get(), y));
 	}
-	return format == ImageFileFormat::BMP ? saveRle8Bmp(bitmap, path) : save(freeImageFormat(format), bitmap, path);
+	return format == ImageFileFormat::BMP ? save(FIF_BMP, bitmap, path, BMP_SAVE_RLE)
+										  : save(freeImageFormat(format), bitmap, path);
 }
 
 bool writeJpegWithExif(const std::filesystem::path & path, int width, int height, int orientation) {

@@ -1,4 +1,5 @@
 // The declared picture size read from image headers, and headers cut short or malformed.
+#include "BmpFiles.h"
 #include "ImageFixtures.h"
 #include "TempFolder.h"
 #include "ofImageHeader.h"
@@ -181,6 +182,10 @@ TEST(ImageHeader, CodingAndWhatTheDataDecodesTo) {
 		// A 2-colour palette, and rows of 1 byte padded to 4.
 		{"bmp one bit", ofImageFormat::BMP, twoTone(PixelLayout::OneBitBmp), ofImageCoding::Uncompressed, 54 + 8 + 4 * 6},
 		{"bmp rle8", ofImageFormat::BMP, twoTone(PixelLayout::Rle8Bmp), ofImageCoding::Rle, 8 * 6},
+		// A 124-byte info header, and 13 pixels of 3 bytes padded to 40.
+		{"bmp v5", ofImageFormat::BMP, bmpOf(bmpTestPicture(false), BmpKind::V5Rgb24), ofImageCoding::Uncompressed,
+			14 + 124 + 40 * 7},
+		{"bmp v5 rle8", ofImageFormat::BMP, bmpOf(bmpTestPicture(false), BmpKind::V5Rle8), ofImageCoding::Rle, 13 * 7},
 		{"tiff", ofImageFormat::TIFF, solidFile(folder / "a.tif", ImageFileFormat::TIFF), ofImageCoding::Lzw, 8 * 6 * 3},
 		{"tiff uncompressed", ofImageFormat::TIFF, directoryFirstTiff(8, 6, 1), ofImageCoding::Uncompressed, 8 * 6},
 		// The picture's data, not the tile's.

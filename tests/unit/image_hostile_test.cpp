@@ -1,5 +1,6 @@
 // Hostile and broken files in the scan folder: each load fails at once with the one error line,
 // an empty slot and no memory spent on the picture it pretends to be.
+#include "BmpFiles.h"
 #include "ChildProcess.h"
 #include "GLTestContext.h"
 #include "ImageFixtures.h"
@@ -111,6 +112,11 @@ HostileFile truncated(ImageFileFormat format) {
 	return bytesOf([=](const std::filesystem::path & scratch) { return cutShort(solid(scratch, format), 0.6); });
 }
 
+// A small BMP with a V5 header, changed.
+HostileFile v5Bmp(BmpKind kind, std::function<std::vector<unsigned char>(std::vector<unsigned char>)> change) {
+	return bytesOf([=](const std::filesystem::path &) { return change(bmpOf(bmpTestPicture(false), kind)); });
+}
+
 std::vector<HostileCase> hostileCases() {
 	return {
 		{"pipe.jpg", [](const std::filesystem::path & path) { return mkfifo(path.c_str(), 0600) == 0; }},
@@ -128,6 +134,8 @@ std::vector<HostileCase> hostileCases() {
 		 })},
 		{"bomb.png", bomb(ImageFileFormat::PNG, 60000, 60000)},
 		{"bomb.bmp", bomb(ImageFileFormat::BMP, 60000, 60000)},
+		{"bomb-v5.bmp",
+			v5Bmp(BmpKind::V5Rgb24, [](std::vector<unsigned char> bmp) { return withDeclaredSize(bmp, 60000, 60000); })},
 		{"bomb.tif", bomb(ImageFileFormat::TIFF, 60000, 60000)},
 		{"bomb.gif", bomb(ImageFileFormat::GIF, 60000, 60000)},
 		{"tile-bomb.tif", bytesOf([](const std::filesystem::path &) { return directoryFirstTiff(64, 48, 200, 65536); })},
@@ -144,6 +152,10 @@ std::vector<HostileCase> hostileCases() {
 		 })},
 		{"cut.png", truncated(ImageFileFormat::PNG)},
 		{"cut.bmp", truncated(ImageFileFormat::BMP)},
+		{"cut-v5.bmp", v5Bmp(BmpKind::V5Rgb24, [](std::vector<unsigned char> bmp) { return cutShort(bmp, 0.6); })},
+		// A few bytes of runs claiming 200 megapixels.
+		{"tiny-rle8-v5.bmp",
+			v5Bmp(BmpKind::V5Rle8, [](std::vector<unsigned char> bmp) { return withDeclaredSize(bmp, 14142, 14142); })},
 		{"cut.gif", truncated(ImageFileFormat::GIF)},
 		{"cut.tif", truncated(ImageFileFormat::TIFF)},
 		{"cut-directory-first.tif",
