@@ -32,4 +32,7 @@ public:
 	std::function<void(int x, int y)> onMouseMoved;
 	std::function<void(int x, int y, int button)> onMousePressed;
 	std::function<void(int x, int y, int button)> onMouseReleased;
+	// Called by close() while the window's GL context is still current, so that what lives in
+	// that context can go with it.
+	std::function<void()> onContextClosing;
 };

@@ -3,7 +3,6 @@
 #include "ofGLRenderer.h"
 #include "ofKeys.h"
 #include "ofLog.h"
-#include "ofTexture.h"
 
 #include <GL/glew.h>
 #include <GLFW/glfw3.h>
@@ -191,9 +190,8 @@ void ofAppGLFWWindow::requestClose() {
 
 void ofAppGLFWWindow::close() {
 	if (window) {
-		// The spare texture belongs to this context and goes with it.
-		if (glfwGetCurrentContext() == window) {
-			ofTexture::releaseSpare();
+		if (glfwGetCurrentContext() == window && onContextClosing) {
+			onContextClosing();
 		}
 		glfwDestroyWindow(window);
 		window = nullptr;
