@@ -36,6 +36,10 @@ bool ensureGLContext() {
 	return window->hasContext();
 }
 
+ofAppBaseWindow & glTestWindow() {
+	return *window;
+}
+
 void beginTestFrame(int width, int height) {
 	currentHeight = height;
 	ofGetGLRenderer().startRender(width, height);
