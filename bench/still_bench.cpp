@@ -9,6 +9,7 @@
 //   still_bench [--base=PROGRAM] [--rounds=N]
 #include "BenchPrograms.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -84,11 +85,11 @@ int main(int argc, char ** argv) {
 	if (subjects.empty()) {
 		return 1;
 	}
-	// The frames of the first second after the window shows are all drawn, and that second lasts
-	// longer while the picture's first frames are slow.
+	// The first 60 frames after the window shows are all drawn, which takes seconds where frames
+	// are slow.
 	for (BenchProgram & subject : subjects) {
 		subject.resume();
-		std::this_thread::sleep_for(3s);
+		std::this_thread::sleep_for(6s);
 		subject.pause();
 	}
 	std::vector<std::vector<double>> loads(subjects.size());
@@ -111,7 +112,9 @@ int main(int argc, char ** argv) {
 		for (double load : loads[i]) {
 			std::printf(" %.1f", load);
 		}
-		std::printf("); fade %.0f ms, %.0f changes seen (medians)\n", median(fadeMillis[i]), median(fadeChanges[i]));
+		const auto [shortest, longest] = std::minmax_element(fadeMillis[i].begin(), fadeMillis[i].end());
+		std::printf("); fade %.0f ms (min %.0f, max %.0f), %.0f changes seen (medians)\n", median(fadeMillis[i]), *shortest,
+			*longest, median(fadeChanges[i]));
 	}
 	return 0;
 }

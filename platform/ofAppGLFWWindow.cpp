@@ -100,7 +100,7 @@ void keepLoadedLibrariesMapped() {
 }
 #endif
 
-// A second of frames at the 60 a second the display runs at.
+// A second's worth at the 60 frames a second the display runs at.
 constexpr int kFramesDrawnAfterShowing = 60;
 
 ofAppGLFWWindow & owner(GLFWwindow * window) {
@@ -209,7 +209,8 @@ void ofAppGLFWWindow::showFullscreen() {
 	}
 	// A window manager may map the window some time after this and a compositor set up its
 	// surface later still; swaps made before can be lost, and not every system then asks for a
-	// redraw. The first picture must not be lost: the frames of the first second are all drawn.
+	// redraw. The first picture must not be lost: the first frames, a second's worth at the
+	// display's pace (longer on a machine too slow for it), are all drawn.
 	ofGetGLRenderer().redrawFrames(kFramesDrawnAfterShowing);
 	if (windowMode == OF_WINDOW) {
 		glfwShowWindow(window);

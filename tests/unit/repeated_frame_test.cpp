@@ -179,7 +179,7 @@ TEST_F(RepeatedFrameTest, EveryFrameOnScreenIsTheSameAsWhenAllAreDrawn) {
 	// Down from the picture to black and up to the new one, frame by frame.
 	EXPECT_GE(changes, 25);
 
-	// The first second after the window shows is drawn whole; then the still picture and the
+	// The first 60 frames after the window shows are all drawn; then the still picture and the
 	// delay are left out, and so is the new picture once still.
 	for (std::size_t i = 0; i < 60; ++i) {
 		EXPECT_TRUE(skipping.drawn[i]) << "frame " << i + 1;
