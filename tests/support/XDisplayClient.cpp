@@ -136,7 +136,7 @@ Rgb XDisplayClient::pixel(int x, int y) {
 }
 
 struct XDisplayClient::SharedScreen {
-	SharedScreen(Display * display)
+	explicit SharedScreen(Display * display)
 		: display(display) {
 		const int screen = DefaultScreen(display);
 		image = XShmCreateImage(display, DefaultVisual(display, screen), static_cast<unsigned>(DefaultDepth(display, screen)),
