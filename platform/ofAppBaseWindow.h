@@ -21,8 +21,11 @@ public:
 	virtual int getHeight() = 0;
 	virtual void hideCursor() = 0;
 
-	// Viewport, clear with the background colour, default screen view.
+	// Starts a frame: what the draw hook draws after this is recorded.
 	virtual void startRender() = 0;
+	// Draws the frame, cleared with the background colour, unless it would put exactly the
+	// pixels on screen that are there; false when it did not, and there is nothing to swap.
+	virtual bool finishRender() = 0;
 	virtual void swapBuffers() = 0;
 	// Delivers pending input through the handlers below.
 	virtual void pollEvents() = 0;
@@ -32,4 +35,7 @@ public:
 	std::function<void(int x, int y)> onMouseMoved;
 	std::function<void(int x, int y, int button)> onMousePressed;
 	std::function<void(int x, int y, int button)> onMouseReleased;
+	// Called by close() while the window's GL context is still current, so that what lives in
+	// that context can go with it.
+	std::function<void()> onContextClosing;
 };

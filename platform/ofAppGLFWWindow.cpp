@@ -3,7 +3,6 @@
 #include "ofGLRenderer.h"
 #include "ofKeys.h"
 #include "ofLog.h"
-#include "ofTexture.h"
 
 #include <GL/glew.h>
 #include <GLFW/glfw3.h>
@@ -101,6 +100,9 @@ void keepLoadedLibrariesMapped() {
 }
 #endif
 
+// A second's worth at the 60 frames a second the display runs at.
+constexpr int kFramesDrawnAfterShowing = 60;
+
 ofAppGLFWWindow & owner(GLFWwindow * window) {
 	return *static_cast<ofAppGLFWWindow *>(glfwGetWindowUserPointer(window));
 }
@@ -167,6 +169,8 @@ void ofAppGLFWWindow::setup(const ofGLFWWindowSettings & settings) {
 	glfwSetKeyCallback(window, onKey);
 	glfwSetCursorPosCallback(window, onCursorPos);
 	glfwSetMouseButtonCallback(window, onMouseButton);
+	glfwSetWindowRefreshCallback(window, onRefresh);
+	glfwSetFramebufferSizeCallback(window, onFramebufferSize);
 }
 
 bool ofAppGLFWWindow::hasContext() const {
@@ -191,9 +195,8 @@ void ofAppGLFWWindow::requestClose() {
 
 void ofAppGLFWWindow::close() {
 	if (window) {
-		// The spare texture belongs to this context and goes with it.
-		if (glfwGetCurrentContext() == window) {
-			ofTexture::releaseSpare();
+		if (glfwGetCurrentContext() == window && onContextClosing) {
+			onContextClosing();
 		}
 		glfwDestroyWindow(window);
 		window = nullptr;
@@ -201,10 +204,16 @@ void ofAppGLFWWindow::close() {
 }
 
 void ofAppGLFWWindow::showFullscreen() {
-	if (!window || windowMode == OF_WINDOW) {
-		if (window) {
-			glfwShowWindow(window);
-		}
+	if (!window) {
+		return;
+	}
+	// A window manager may map the window some time after this and a compositor set up its
+	// surface later still; swaps made before can be lost, and not every system then asks for a
+	// redraw. The first picture must not be lost: the first frames, a second's worth at the
+	// display's pace (longer on a machine too slow for it), are all drawn.
+	ofGetGLRenderer().redrawFrames(kFramesDrawnAfterShowing);
+	if (windowMode == OF_WINDOW) {
+		glfwShowWindow(window);
 		return;
 	}
 	// Borderless and top-most over the monitor that holds the window, at that monitor's
@@ -236,7 +245,11 @@ void ofAppGLFWWindow::hideCursor() {
 }
 
 void ofAppGLFWWindow::startRender() {
-	ofGetGLRenderer().startRender(width, height);
+	ofGetGLRenderer().beginFrame(width, height);
+}
+
+bool ofAppGLFWWindow::finishRender() {
+	return ofGetGLRenderer().endFrame();
 }
 
 void ofAppGLFWWindow::swapBuffers() {
@@ -278,4 +291,14 @@ void ofAppGLFWWindow::onMouseButton(GLFWwindow * window, int button, int action,
 	glfwGetCursorPos(window, &x, &y);
 	const auto & handler = action == GLFW_PRESS ? self.onMousePressed : self.onMouseReleased;
 	if (handler) handler(static_cast<int>(x), static_cast<int>(y), button);
+}
+
+// The window system has lost what the window shows (exposed after being covered, restored) or
+// gave it a new framebuffer: the next frame is drawn even if it repeats the last.
+void ofAppGLFWWindow::onRefresh(GLFWwindow *) {
+	ofGetGLRenderer().redrawFrames(1);
+}
+
+void ofAppGLFWWindow::onFramebufferSize(GLFWwindow *, int, int) {
+	ofGetGLRenderer().redrawFrames(1);
 }

@@ -50,6 +50,7 @@ public:
 	int getHeight() override;
 	void hideCursor() override;
 	void startRender() override;
+	bool finishRender() override;
 	void swapBuffers() override;
 	void pollEvents() override;
 
@@ -60,6 +61,8 @@ private:
 	static void onKey(GLFWwindow * window, int key, int scancode, int action, int mods);
 	static void onCursorPos(GLFWwindow * window, double x, double y);
 	static void onMouseButton(GLFWwindow * window, int button, int action, int mods);
+	static void onRefresh(GLFWwindow * window);
+	static void onFramebufferSize(GLFWwindow * window, int width, int height);
 
 	GLFWwindow * window = nullptr;
 	int windowMode = OF_WINDOW;

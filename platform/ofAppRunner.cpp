@@ -4,6 +4,7 @@
 #include "ofClock.h"
 #include "ofFilePath.h"
 #include "ofMainLoop.h"
+#include "ofTexture.h"
 
 #include <cstdlib>
 #include <utility>
@@ -26,6 +27,8 @@ std::shared_ptr<ofAppBaseWindow> ofCreateWindow(const ofGLWindowSettings & setti
 	initPlatformOnce();
 	auto window = std::make_shared<ofAppGLFWWindow>();
 	ofGetMainLoop().addWindow(window);
+	// The spare texture belongs to the window's context and goes with it.
+	window->onContextClosing = ofTexture::releaseSpare;
 	window->setup(ofGLFWWindowSettings(settings));
 	return window;
 }

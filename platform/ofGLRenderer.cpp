@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace {
 
@@ -18,6 +19,7 @@ void ofGLRenderer::setupDefaults() {
 	glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
 	glDisable(GL_DEPTH_TEST);
 	glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
+	redrawFrames(1);
 }
 
 void ofGLRenderer::startRender(int width, int height) {
@@ -45,25 +47,66 @@ void ofGLRenderer::startRender(int width, int height) {
 	glScaled(1.0, -1.0, 1.0);
 }
 
-void ofGLRenderer::drawTexture(unsigned int textureId, float x, float y, float w, float h, float vTop, float vBottom) const {
+void ofGLRenderer::beginFrame(int width, int height) {
+	recording = true;
+	frame.width = width;
+	frame.height = height;
+	frame.background = background;
+	frame.draws.clear();
+}
+
+bool ofGLRenderer::endFrame() {
+	recording = false;
+	const bool repeats = skipRepeatedFrames && framesToDraw == 0 && frame == shown;
+	if (!repeats) {
+		// Always the whole frame: the back buffer is undefined after a swap, and a frame left
+		// out was not drawn into it.
+		startRender(frame.width, frame.height);
+		for (const ofTextureDraw & draw : frame.draws) {
+			drawNow(draw);
+		}
+		std::swap(shown, frame);
+		framesToDraw = std::max(framesToDraw - 1, 0);
+	}
+	// Drawn, the textures may change again: a load between frames refills them.
+	heldTextures.clear();
+	return !repeats;
+}
+
+void ofGLRenderer::redrawFrames(int count) {
+	framesToDraw = std::max(framesToDraw, count);
+}
+
+void ofGLRenderer::drawTexture(ofTextureDraw draw, std::shared_ptr<const void> owner) {
 	// Under the alpha blending set up above, a quad drawn at alpha 0 leaves every pixel as it
 	// was: it is not drawn, which spares a software GL a full-screen fill.
 	if (drawColor.a == 0) {
 		return;
 	}
+	draw.color = drawColor;
+	if (!recording) {
+		drawNow(draw);
+		return;
+	}
+	frame.draws.push_back(draw);
+	heldTextures.push_back(std::move(owner));
+}
+
+void ofGLRenderer::drawNow(const ofTextureDraw & draw) const {
+	const ofRectangle & r = draw.rect;
 	glEnable(GL_TEXTURE_2D);
-	glBindTexture(GL_TEXTURE_2D, textureId);
-	glColor4ub(static_cast<GLubyte>(drawColor.r), static_cast<GLubyte>(drawColor.g),
-		static_cast<GLubyte>(drawColor.b), static_cast<GLubyte>(drawColor.a));
+	glBindTexture(GL_TEXTURE_2D, draw.textureId);
+	glColor4ub(static_cast<GLubyte>(draw.color.r), static_cast<GLubyte>(draw.color.g),
+		static_cast<GLubyte>(draw.color.b), static_cast<GLubyte>(draw.color.a));
 	glBegin(GL_QUADS);
-	glTexCoord2f(0.f, vTop);
-	glVertex2f(x, y);
-	glTexCoord2f(1.f, vTop);
-	glVertex2f(x + w, y);
-	glTexCoord2f(1.f, vBottom);
-	glVertex2f(x + w, y + h);
-	glTexCoord2f(0.f, vBottom);
-	glVertex2f(x, y + h);
+	glTexCoord2f(0.f, draw.vTop);
+	glVertex2f(r.x, r.y);
+	glTexCoord2f(1.f, draw.vTop);
+	glVertex2f(r.x + r.width, r.y);
+	glTexCoord2f(1.f, draw.vBottom);
+	glVertex2f(r.x + r.width, r.y + r.height);
+	glTexCoord2f(0.f, draw.vBottom);
+	glVertex2f(r.x, r.y + r.height);
 	glEnd();
 	glBindTexture(GL_TEXTURE_2D, 0);
 	glDisable(GL_TEXTURE_2D);

@@ -1,34 +1,56 @@
 #pragma once
 // The fixed-function OpenGL renderer: the drawing state every frame relies on, the colours,
-// and the one textured rectangle the program draws.
+// the one textured rectangle the program draws, and the main loop's frames, which are left
+// out when they would repeat the picture on screen.
 
-struct ofColor {
-	int r = 255;
-	int g = 255;
-	int b = 255;
-	int a = 255;
-};
+#include "ofColor.h"
+#include "ofFrameRecord.h"
+
+#include <memory>
+#include <vector>
 
 class ofGLRenderer {
 public:
-	// Blending in alpha mode, texture colour modulated by the draw colour, no depth test.
+	// Blending in alpha mode, texture colour modulated by the draw colour, no depth test. The
+	// next frame is drawn: whatever was on screen came from other state.
 	void setupDefaults();
 	// Viewport over the whole window, clear of colour and depth with the background colour,
 	// and the default screen view: origin top-left, y down, one unit one pixel at depth 0.
 	void startRender(int width, int height);
+
+	// A frame of the main loop. From beginFrame on, the window's size, the background colour and
+	// each draw are recorded instead of drawn; endFrame then draws the frame whole (startRender,
+	// then the draws) unless it would put exactly the pixels on screen that the last drawn frame
+	// put there. True when it drew: only then is there a frame to swap.
+	void beginFrame(int width, int height);
+	bool endFrame();
+	// The window system lost or may lose what the window shows: the next count frames are drawn
+	// whatever they repeat.
+	void redrawFrames(int count);
+	// Off only in tests, which compare what reaches the screen with and without it.
+	bool skipRepeatedFrames = true;
 
 	void setBackgroundColor(const ofColor & color) { background = color; }
 	const ofColor & getBackgroundColor() const { return background; }
 	void setColor(const ofColor & color) { drawColor = color; }
 	const ofColor & getColor() const { return drawColor; }
 
-	// Draws a 2D texture into (x, y, w, h) with the draw colour. vTop and vBottom are the
-	// texture's v coordinates at the rectangle's top and bottom edge.
-	void drawTexture(unsigned int textureId, float x, float y, float w, float h, float vTop, float vBottom) const;
+	// Draws a texture into draw.rect with the draw colour (draw.color is set here). Within a
+	// frame the draw is recorded, and owner, the texture's holder, is kept until the frame is
+	// drawn, so that the texture stays as it was drawn: a load meanwhile takes another texture.
+	void drawTexture(ofTextureDraw draw, std::shared_ptr<const void> owner);
 
 private:
+	void drawNow(const ofTextureDraw & draw) const;
+
 	ofColor background{0, 0, 0, 255};
 	ofColor drawColor;
+
+	bool recording = false;
+	ofFrameRecord frame;
+	std::vector<std::shared_ptr<const void>> heldTextures;
+	ofFrameRecord shown;
+	int framesToDraw = 1;
 };
 
 ofGLRenderer & ofGetGLRenderer();

@@ -86,9 +86,14 @@ void ofMainLoop::iterate(bool firstIteration) {
 	}
 	window->startRender();
 	runHook("draw", [this] { app->draw(); });
+	// A frame that would repeat the picture on screen is neither drawn nor swapped; the pacing
+	// and the frame's end mark stay the same.
+	const bool drawn = window->finishRender();
 	ofWaitForNextFrameTick();
 	ofMarkFrameEnd();
-	window->swapBuffers();
+	if (drawn) {
+		window->swapBuffers();
+	}
 	window->pollEvents();
 }
 

@@ -6,6 +6,7 @@
 
 #include <GL/glew.h>
 
+#include <cstdint>
 #include <new>
 #include <utility>
 
@@ -16,6 +17,8 @@ struct ofTexture::Storage {
 	GLint format = 0;
 	// False once an upload failed: such a texture is deleted, never kept as the spare.
 	bool reusable = true;
+	// The number of the picture in it, new with each upload.
+	uint64_t content = 0;
 
 	bool fits(int otherWidth, int otherHeight, GLint otherFormat) const {
 		return width == otherWidth && height == otherHeight && format == otherFormat;
@@ -29,6 +32,10 @@ using Storage = ofTexture::Storage;
 // The texture the last copy let go of; id 0 when there is none. Plain data, so that nothing
 // reaches for the GL at exit.
 Storage spare;
+
+// Counts the pictures sent to textures, so that a frame drawing a texture refilled under the same
+// GL name is not taken for a repeat of the last.
+uint64_t uploads = 0;
 
 void deleteTexture(Storage & texture) {
 	if (texture.id != 0) {
@@ -92,6 +99,7 @@ bool ofTexture::loadData(const ofPixels & pixels) {
 		}
 	}
 	glBindTexture(GL_TEXTURE_2D, storage->id);
+	storage->content = ++uploads;
 	const bool uploaded = ofUploadPixels(pixels);
 	glBindTexture(GL_TEXTURE_2D, 0);
 	if (!uploaded || glGetError() != GL_NO_ERROR) {
@@ -107,7 +115,7 @@ void ofTexture::draw(float x, float y, float w, float h) const {
 		return;
 	}
 	// The first row in memory is the picture's bottom row, so the top edge takes v = 1.
-	ofGetGLRenderer().drawTexture(storage->id, x, y, w, h, 1.f, 0.f);
+	ofGetGLRenderer().drawTexture({storage->id, storage->content, {x, y, w, h}, 1.f, 0.f, {}}, storage);
 }
 
 void ofTexture::clear() {

@@ -8,7 +8,7 @@ packages=(
 	libglfw3-dev libglew-dev libfreeimage-dev libjsoncpp-dev
 	libgtest-dev libbenchmark-dev libtiff-dev libjpeg62-turbo-dev
 	xvfb xauth libgl1-mesa-dri
-	libx11-dev libxtst-dev libxfixes-dev
+	libx11-dev libxext-dev libxtst-dev libxfixes-dev
 )
 
 missing=()

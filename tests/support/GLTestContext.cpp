@@ -2,6 +2,7 @@
 
 #include "XvfbServer.h"
 #include "ofAppGLFWWindow.h"
+#include "ofTexture.h"
 
 #include <GL/gl.h>
 #include <gtest/gtest.h>
@@ -29,9 +30,14 @@ bool ensureGLContext() {
 	ofGLWindowSettings request;
 	request.setSize(kGLTestWidth, kGLTestHeight);
 	window = std::make_unique<ofAppGLFWWindow>();
+	window->onContextClosing = ofTexture::releaseSpare;
 	window->setup(ofGLFWWindowSettings(request));
 	EXPECT_TRUE(window->hasContext()) << "no GL context on " << server->display();
 	return window->hasContext();
+}
+
+ofAppBaseWindow & glTestWindow() {
+	return *window;
 }
 
 void beginTestFrame(int width, int height) {

@@ -10,8 +10,13 @@
 constexpr int kGLTestWidth = 1920;
 constexpr int kGLTestHeight = 1080;
 
+class ofAppBaseWindow;
+
 // Makes the context on first use; fails the calling test when it cannot.
 bool ensureGLContext();
+
+// The window of the context, hidden until a test shows it, as the main loop sees a window.
+ofAppBaseWindow & glTestWindow();
 
 // Clears the window's buffer and sets the default screen view for a width x height area.
 void beginTestFrame(int width = kGLTestWidth, int height = kGLTestHeight);

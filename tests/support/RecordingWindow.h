@@ -23,6 +23,8 @@ public:
 	bool context = true;
 	int width = 1920;
 	int height = 1080;
+	// What finishRender answers: false as for a frame that repeats the one on screen.
+	bool drawsFrames = true;
 
 	// What the window library's callbacks would do for real input.
 	void pressKey(int key) {
@@ -48,6 +50,10 @@ public:
 	int getHeight() override { return height; }
 	void hideCursor() override { calls.push_back("hideCursor"); }
 	void startRender() override { calls.push_back("startRender"); }
+	bool finishRender() override {
+		calls.push_back("finishRender");
+		return drawsFrames;
+	}
 	void swapBuffers() override { calls.push_back("swapBuffers"); }
 	void pollEvents() override {
 		calls.push_back("pollEvents");

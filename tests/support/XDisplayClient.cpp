@@ -3,10 +3,14 @@
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <X11/extensions/XShm.h>
 #include <X11/extensions/XTest.h>
 #include <X11/extensions/Xfixes.h>
 
 #include <algorithm>
+#include <cstring>
+#include <sys/ipc.h>
+#include <sys/shm.h>
 
 namespace {
 
@@ -83,6 +87,7 @@ XDisplayClient::XDisplayClient(const std::string & displayName) {
 }
 
 XDisplayClient::~XDisplayClient() {
+	shared.reset();
 	if (display) {
 		XCloseDisplay(display);
 	}
@@ -128,6 +133,89 @@ ScreenImage XDisplayClient::captureArea(int left, int top, int width, int height
 Rgb XDisplayClient::pixel(int x, int y) {
 	const ScreenImage image = captureArea(x, y, 1, 1);
 	return image.width() == 1 ? image.at(0, 0) : Rgb{};
+}
+
+struct XDisplayClient::SharedScreen {
+	explicit SharedScreen(Display * display)
+		: display(display) {
+		const int screen = DefaultScreen(display);
+		image = XShmCreateImage(display, DefaultVisual(display, screen), static_cast<unsigned>(DefaultDepth(display, screen)),
+			ZPixmap, nullptr, &segment, static_cast<unsigned>(DisplayWidth(display, screen)),
+			static_cast<unsigned>(DisplayHeight(display, screen)));
+		if (!image) {
+			return;
+		}
+		segment.shmid = shmget(IPC_PRIVATE, static_cast<std::size_t>(image->bytes_per_line) * image->height, IPC_CREAT | 0600);
+		void * memory = segment.shmid < 0 ? reinterpret_cast<void *>(-1) : shmat(segment.shmid, nullptr, 0);
+		if (memory == reinterpret_cast<void *>(-1)) {
+			XDestroyImage(image);
+			image = nullptr;
+			return;
+		}
+		segment.shmaddr = image->data = static_cast<char *>(memory);
+		segment.readOnly = False;
+		attached = XShmAttach(display, &segment);
+		XSync(display, False);
+		// Marked now, the segment goes once both sides have let go of it.
+		shmctl(segment.shmid, IPC_RMID, nullptr);
+	}
+	~SharedScreen() {
+		if (!image) {
+			return;
+		}
+		if (attached) {
+			XShmDetach(display, &segment);
+			XSync(display, False);
+		}
+		shmdt(segment.shmaddr);
+		image->data = nullptr;
+		XDestroyImage(image);
+	}
+	SharedScreen(const SharedScreen &) = delete;
+	SharedScreen & operator=(const SharedScreen &) = delete;
+
+	Display * display;
+	XShmSegmentInfo segment{};
+	XImage * image = nullptr;
+	bool attached = false;
+};
+
+std::uint64_t XDisplayClient::digest() {
+	if (!shared) {
+		shared = std::make_unique<SharedScreen>(display);
+	}
+	XImage * image = shared->image;
+	if (!shared->attached || !XShmGetImage(display, DefaultRootWindow(display), image, 0, 0, AllPlanes)) {
+		return 0;
+	}
+	// FNV-1a over the rows' pixel bytes taken eight at a time, without the padding at the ends
+	// of the rows.
+	std::uint64_t hash = 14695981039346656037ull;
+	const std::size_t rowBytes = static_cast<std::size_t>(image->width) * image->bits_per_pixel / 8;
+	for (int y = 0; y < image->height; ++y) {
+		const char * row = image->data + static_cast<std::size_t>(y) * image->bytes_per_line;
+		for (std::size_t i = 0; i < rowBytes; i += 8) {
+			std::uint64_t word = 0;
+			std::memcpy(&word, row + i, std::min<std::size_t>(8, rowBytes - i));
+			hash = (hash ^ word) * 1099511628211ull;
+		}
+	}
+	return hash;
+}
+
+void XDisplayClient::coverAndUncover(int left, int top, int width, int height, Rgb colour) {
+	const int screen = DefaultScreen(display);
+	XSetWindowAttributes attributes{};
+	attributes.override_redirect = True;
+	attributes.background_pixel = pixelValue(DefaultVisual(display, screen), colour);
+	const Window cover = XCreateWindow(display, DefaultRootWindow(display), left, top, static_cast<unsigned>(width),
+		static_cast<unsigned>(height), 0, CopyFromParent, InputOutput, CopyFromParent,
+		CWOverrideRedirect | CWBackPixel, &attributes);
+	XMapRaised(display, cover);
+	XSync(display, False);
+	XUnmapWindow(display, cover);
+	XDestroyWindow(display, cover);
+	XSync(display, False);
 }
 
 void XDisplayClient::pressKey(const std::string & keyName) {

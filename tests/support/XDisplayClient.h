@@ -4,6 +4,8 @@
 // process's window and asks it to close.
 
 #include <cstddef>
+#include <cstdint>
+#include <memory>
 #include <optional>
 #include <ostream>
 #include <string>
@@ -63,6 +65,12 @@ public:
 	ScreenImage captureArea(int left, int top, int width, int height);
 	// One pixel of the screen, cheap enough to sample a fade frame by frame.
 	Rgb pixel(int x, int y);
+	// A digest of the whole screen, cheap enough to take every frame: equal screens give equal
+	// digests, and a change of any pixel almost surely another.
+	std::uint64_t digest();
+	// Maps a window of one colour over the area and unmaps it again, as another program's window
+	// that comes and goes: what lay beneath is exposed, and its program has to draw it again.
+	void coverAndUncover(int left, int top, int width, int height, Rgb colour);
 
 	// Keys by their X names: "Escape", "a", "space", "Return", "F1", "Left", "Shift_L".
 	void pressKey(const std::string & keyName);
@@ -80,5 +88,10 @@ public:
 	bool cursorHidden();
 
 private:
+	// The screen's pixels in memory shared with the server, kept from one digest to the next:
+	// fresh pages for each would cost far more than the copy.
+	struct SharedScreen;
+
 	_XDisplay * display = nullptr;
+	std::unique_ptr<SharedScreen> shared;
 };

@@ -1,4 +1,5 @@
-// The main loop: order of hooks, first-frame full-screen switch, Escape, close request, exit status, frame time and pacing.
+// The main loop: order of hooks, first-frame full-screen switch, Escape, close request, exit status, frame time and
+// pacing, with frames drawn or left out.
 #include "LogRecorder.h"
 #include "ManualTimeSource.h"
 #include "RecordingWindow.h"
@@ -49,9 +50,9 @@ private:
 };
 
 const std::vector<std::string> kFirstIteration = {"closeRequested", "makeContextCurrent", "update", "showFullscreen",
-	"startRender", "draw", "swapBuffers", "pollEvents"};
+	"startRender", "draw", "finishRender", "swapBuffers", "pollEvents"};
 const std::vector<std::string> kLaterIteration = {"closeRequested", "makeContextCurrent", "update", "startRender",
-	"draw", "swapBuffers", "pollEvents"};
+	"draw", "finishRender", "swapBuffers", "pollEvents"};
 
 std::vector<std::string> concat(std::initializer_list<std::vector<std::string>> parts) {
 	std::vector<std::string> all;
@@ -149,7 +150,7 @@ TEST_F(MainLoopTest, ExitCallEndsAfterTheCurrentIterationWithItsStatus) {
 	// The iteration that made the call still draws and polls.
 	EXPECT_EQ(calls, concat({{"makeContextCurrent", "setup"}, kFirstIteration,
 						 {"closeRequested", "makeContextCurrent", "update", "requestClose", "startRender", "draw",
-							 "swapBuffers", "pollEvents", "exit", "~app", "close"}}));
+							 "finishRender", "swapBuffers", "pollEvents", "exit", "~app", "close"}}));
 }
 
 TEST_F(MainLoopTest, AHookThatRunsOutOfMemoryIsCutShortAndTheLoopGoesOn) {
@@ -216,7 +217,7 @@ struct PacingCase {
 	double expectedFrameSec;
 };
 
-TEST_F(MainLoopTest, FramesLastOneTickOrTheirWorkWhenLonger) {
+TEST_F(MainLoopTest, FramesLastOneTickOrTheirWorkWhenLongerDrawnOrNot) {
 	const double tick = 16666666e-9; // 1/60 s in whole nanoseconds
 	const PacingCase cases[] = {
 		{60, 0.005, tick}, // a short frame waits for the tick
@@ -224,26 +225,33 @@ TEST_F(MainLoopTest, FramesLastOneTickOrTheirWorkWhenLonger) {
 		{0, 0.005, 0.005}, // no pacing
 	};
 	for (const PacingCase & c : cases) {
-		SCOPED_TRACE("frame rate " + std::to_string(c.frameRate) + ", work " + std::to_string(c.workSec));
-		calls.clear();
-		app = std::make_unique<RecordingApp>(calls);
-		window = std::make_shared<RecordingWindow>(calls);
-		std::vector<double> frameTimes;
-		app->onSetup = [&] { ofSetFrameRate(c.frameRate); };
-		app->onUpdate = [&] {
-			frameTimes.push_back(ofGetLastFrameTime());
-			clock->advanceSeconds(c.workSec);
-		};
-		window->inputPerPoll.assign(7, [](RecordingWindow &) {});
-		window->inputPerPoll.push_back(pressEscape);
+		// A frame that repeats the picture on screen is not swapped, and lasts as long.
+		for (const bool drawn : {true, false}) {
+			SCOPED_TRACE("frame rate " + std::to_string(c.frameRate) + ", work " + std::to_string(c.workSec)
+				+ (drawn ? ", drawn" : ", not drawn"));
+			calls.clear();
+			app = std::make_unique<RecordingApp>(calls);
+			window = std::make_shared<RecordingWindow>(calls);
+			window->drawsFrames = drawn;
+			std::vector<double> frameTimes;
+			app->onSetup = [&] { ofSetFrameRate(c.frameRate); };
+			app->onUpdate = [&] {
+				frameTimes.push_back(ofGetLastFrameTime());
+				clock->advanceSeconds(c.workSec);
+			};
+			window->inputPerPoll.assign(7, [](RecordingWindow &) {});
+			window->inputPerPoll.push_back(pressEscape);
 
-		run();
+			run();
 
-		EXPECT_EQ(frameTimes.size(), 8u);
-		// From the fourth frame on the loop runs steadily.
-		for (std::size_t i = 3; i < frameTimes.size(); ++i) {
-			SCOPED_TRACE(testing::Message() << "update " << i);
-			EXPECT_NEAR(frameTimes[i], c.expectedFrameSec, 1e-12);
+			EXPECT_EQ(frameTimes.size(), 8u);
+			EXPECT_EQ(count("draw"), 8);
+			EXPECT_EQ(count("swapBuffers"), drawn ? 8 : 0);
+			// From the fourth frame on the loop runs steadily.
+			for (std::size_t i = 3; i < frameTimes.size(); ++i) {
+				SCOPED_TRACE(testing::Message() << "update " << i);
+				EXPECT_NEAR(frameTimes[i], c.expectedFrameSec, 1e-12);
+			}
 		}
 	}
 }
