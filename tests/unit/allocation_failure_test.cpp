@@ -18,6 +18,7 @@
 #include <iostream>
 #include <memory>
 #include <new>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -118,7 +119,9 @@ void operator delete[](void * memory, std::size_t) noexcept {
 namespace {
 
 // A window without a screen or input: after each frame it hands over to the test, with
-// allocations paused. Drawing goes to the test's GL context, a small area of it.
+// allocations paused. Drawing goes to the test's GL context, a small area of it, with
+// allocations paused too: the software GL compiles its shaders with allocations of its own,
+// and an exception through its C frames leaves it hung. The draw hook itself allocates nothing.
 class ScriptedWindow : public ofAppBaseWindow {
 public:
 	std::function<void(ScriptedWindow &)> afterFrame;
@@ -132,12 +135,15 @@ public:
 	int getWidth() override { return 64; }
 	int getHeight() override { return 48; }
 	void hideCursor() override {}
-	void startRender() override {}
-	void swapBuffers() override {}
+	void startRender() override { drawing.emplace(); }
+	void swapBuffers() override { drawing.reset(); }
 	void pollEvents() override {
 		AllocationsPaused paused;
 		afterFrame(*this);
 	}
+
+private:
+	std::optional<AllocationsPaused> drawing;
 };
 
 // The real app, set up by the test before the loop so that a set-up that throws can be seen
@@ -306,15 +312,16 @@ protected:
 		if (!replaced) {
 			GTEST_SKIP() << "operator new is not replaceable in this build";
 		}
+		// Without a failure the cycle runs through and its last check deletes the oldest.
+		const RunResult clean = Cycle().run(0, 0);
+		ASSERT_TRUE(clean.cycleFinished);
+		ASSERT_EQ(clean.remaining, (std::vector<std::string>{kImages[1], kImages[2], kImages[3]}));
 	}
 };
 
 } // namespace
 
 TEST_F(AllocationFailureTest, EachAllocationOfTheSetUpFailingOnce) {
-	const RunResult clean = Cycle().run(0, 0);
-	ASSERT_TRUE(clean.cycleFinished);
-	ASSERT_EQ(clean.remaining, (std::vector<std::string>{kImages[1], kImages[2], kImages[3]}));
 	long points = 0;
 	long ended = 0;
 	for (long n = 1;; ++n) {
