@@ -3,22 +3,25 @@
 #include "ofClock.h"
 #include "ofLog.h"
 
+#include <cstdlib>
 #include <exception>
 #include <new>
 
 namespace {
 
-// An unattended display must outlive a hook that fails, most likely for want of memory: the
-// rest of that hook is skipped with one line, and the next frame runs as usual.
+// The last resort for a hook that fails, most likely for want of memory: one line saying what
+// follows, and false. Exceptions must not pass through the window library's C frames either.
 template <class Hook>
-void runHook(const char * name, Hook hook) {
+bool runHook(const char * name, Hook hook, const char * consequence = "the rest of it is skipped") {
 	try {
 		hook();
+		return true;
 	} catch (const std::bad_alloc &) {
-		ofLogError("ofMainLoop") << name << "(): out of memory, the rest of it is skipped";
+		ofLogError("ofMainLoop") << name << "(): out of memory, " << consequence;
 	} catch (const std::exception & error) {
-		ofLogError("ofMainLoop") << name << "(): " << error.what() << ", the rest of it is skipped";
+		ofLogError("ofMainLoop") << name << "(): " << error.what() << ", " << consequence;
 	}
+	return false;
 }
 
 } // namespace
@@ -33,7 +36,12 @@ int ofMainLoop::run(std::shared_ptr<ofBaseApp> newApp) {
 	status = 0;
 	attachHooks();
 	window->makeContextCurrent();
-	runHook("setup", [this] { app->setup(); });
+	if (!runHook("setup", [this] { app->setup(); }, "the program ends")) {
+		// An app half set up would run on settings it never read, and a keep count of 0 deletes
+		// every image: it ends before any update, and a supervisor can start it again.
+		shutdown();
+		std::exit(EXIT_FAILURE);
+	}
 
 	bool firstIteration = true;
 	while (!stopRequested && window) {
@@ -54,20 +62,20 @@ void ofMainLoop::exit(int exitStatus) {
 
 void ofMainLoop::attachHooks() {
 	window->onKeyPressed = [this](int key) {
-		if (app) app->keyPressed(key);
+		if (app) runHook("keyPressed", [&] { app->keyPressed(key); });
 		if (escapeQuitsApp && key == OF_KEY_ESC) exit(0);
 	};
 	window->onKeyReleased = [this](int key) {
-		if (app) app->keyReleased(key);
+		if (app) runHook("keyReleased", [&] { app->keyReleased(key); });
 	};
 	window->onMouseMoved = [this](int x, int y) {
-		if (app) app->mouseMoved(x, y);
+		if (app) runHook("mouseMoved", [&] { app->mouseMoved(x, y); });
 	};
 	window->onMousePressed = [this](int x, int y, int button) {
-		if (app) app->mousePressed(x, y, button);
+		if (app) runHook("mousePressed", [&] { app->mousePressed(x, y, button); });
 	};
 	window->onMouseReleased = [this](int x, int y, int button) {
-		if (app) app->mouseReleased(x, y, button);
+		if (app) runHook("mouseReleased", [&] { app->mouseReleased(x, y, button); });
 	};
 }
 

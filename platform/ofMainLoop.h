@@ -14,6 +14,7 @@ public:
 
 	// Takes ownership of the app, calls its start-up hook at once, runs the loop, shuts
 	// down (the app is destroyed before this returns) and gives the exit call's status.
+	// A start-up hook that throws ends the process with EXIT_FAILURE after shutting down.
 	int run(std::shared_ptr<ofBaseApp> app);
 
 	// Asks the window to close and ends the loop after the current iteration.

@@ -23,6 +23,8 @@ void ofApp::deleteOldImages() {
 	if (numScanFilesToKeep < 0) {
 		return;
 	}
+	// Running out of memory ends the check where it stands: the listing is whole before the
+	// first deletion, and nothing is deleted after the failure.
 	const std::vector<ofFile> files = listScanImages();
 	const int count = static_cast<int>(files.size()) - numScanFilesToKeep;
 	for (int i = 0; i < count; ++i) {

@@ -4,6 +4,8 @@
 #include "ofxJSONElement.h"
 
 #include <cmath>
+#include <new>
+#include <string>
 #include <type_traits>
 
 namespace {
@@ -61,24 +63,34 @@ void ofApp::readSettings() {
 		ofLogError("ofApp") << "settings.json: the root is not an object";
 		usable = false;
 	}
+	const Json::Value & settings = json;
+	std::string path;
 	if (usable) {
-		const Json::Value & settings = json;
-		scanDirPath = readSetting(settings, "scanDirPath", Json::stringValue, defaultScanDirPath);
-		checkIntervalSec = readSetting(settings, "scanDirCheckDurationSecf", Json::realValue, defaultCheckIntervalSec);
-		numScanFilesToKeep = readSetting(settings, "numScanFilesToKeep", Json::intValue, defaultNumScanFilesToKeep);
-		if (numScanFilesToKeep < 0) {
-			ofLogWarning("ofApp") << "settings.json: \"numScanFilesToKeep\" is " << numScanFilesToKeep
-								  << ", a negative count keeps every image and deletes none";
+		// The path is the one value whose reading takes memory. Without it the file counts as
+		// unreadable: the defaults, never a half-read set such as a keep count of 0.
+		try {
+			path = readSetting(settings, "scanDirPath", Json::stringValue, defaultScanDirPath);
+		} catch (const std::bad_alloc &) {
+			usable = false;
 		}
-		fadeDurationSec = readSetting(settings, "fadeDurationSec", Json::realValue, defaultFadeDurationSec);
-		transitionDelaySec = readSetting(settings, "transitionDelaySec", Json::realValue, defaultTransitionDelaySec);
-		ofLogNotice("ofApp") << "Settings loaded - scanDir: " << scanDirPath;
+	}
+	if (!usable) {
+		ofLogError("ofApp") << "Failed to load settings.json, using defaults";
+		scanDirPath = defaultScanDirPath;
+		checkIntervalSec = defaultCheckIntervalSec;
+		numScanFilesToKeep = defaultNumScanFilesToKeep;
+		fadeDurationSec = defaultFadeDurationSec;
+		transitionDelaySec = defaultTransitionDelaySec;
 		return;
 	}
-	ofLogError("ofApp") << "Failed to load settings.json, using defaults";
-	scanDirPath = defaultScanDirPath;
-	checkIntervalSec = defaultCheckIntervalSec;
-	numScanFilesToKeep = defaultNumScanFilesToKeep;
-	fadeDurationSec = defaultFadeDurationSec;
-	transitionDelaySec = defaultTransitionDelaySec;
+	scanDirPath.swap(path);
+	checkIntervalSec = readSetting(settings, "scanDirCheckDurationSecf", Json::realValue, defaultCheckIntervalSec);
+	numScanFilesToKeep = readSetting(settings, "numScanFilesToKeep", Json::intValue, defaultNumScanFilesToKeep);
+	if (numScanFilesToKeep < 0) {
+		ofLogWarning("ofApp") << "settings.json: \"numScanFilesToKeep\" is " << numScanFilesToKeep
+							  << ", a negative count keeps every image and deletes none";
+	}
+	fadeDurationSec = readSetting(settings, "fadeDurationSec", Json::realValue, defaultFadeDurationSec);
+	transitionDelaySec = readSetting(settings, "transitionDelaySec", Json::realValue, defaultTransitionDelaySec);
+	ofLogNotice("ofApp") << "Settings loaded - scanDir: " << scanDirPath;
 }

@@ -1,17 +1,22 @@
 // The real program under a capped address space: a big picture that finds no memory to load,
-// or only just enough, never ends the display; the next small picture reaches the screen.
+// or only just enough, never ends the display; the next small picture reaches the screen. A
+// settings file too big to read takes the defaults or ends the program, deleting nothing more.
 #include "E2ESession.h"
 #include "ImageFixtures.h"
 #include "Polling.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <string>
 #include <sys/resource.h>
+#include <thread>
 #include <unistd.h>
+#include <vector>
 
 using namespace std::chrono_literals;
 namespace fs = std::filesystem;
@@ -100,5 +105,78 @@ TEST(OutOfMemory, TheDisplayCarriesOnAndTheNextPictureReachesTheScreen) {
 
 		session.display.tapKey("Escape");
 		EXPECT_EQ(app.waitForExit(5s), 0);
+	}
+}
+
+TEST(OutOfMemory, SettingsTooBigToReadTakeTheDefaultsOrEndTheProgram) {
+	if (addressSpaceIsReserved) {
+		GTEST_SKIP() << "a sanitizer build reserves its shadow memory up front";
+	}
+	// What the running program maps with a settings file of the usual size: the least of a few
+	// readings, past the peaks of its first frames.
+	long mapped = 0;
+	{
+		E2ESession probe(640, 480);
+		probe.sandbox.writeSettings(kQuickSettings);
+		AppProcess & app = probe.start();
+		ASSERT_NE(probe.waitForWindow(), 0u) << app.text(Output::Stderr);
+		for (int i = 0; i < 10; ++i) {
+			const long reading = addressSpaceBytes(app.pid());
+			mapped = i == 0 ? reading : std::min(mapped, reading);
+			std::this_thread::sleep_for(50ms);
+		}
+		probe.display.tapKey("Escape");
+		ASSERT_EQ(app.waitForExit(5s), 0);
+	}
+
+	// Keep 1 in a file followed by 200 MiB of blanks: a cap of 300 MiB above that holds the
+	// bytes read but not the text made of them. The images lie in the data folder, the scan
+	// folder of the file and of the defaults alike.
+	E2ESession session(640, 480);
+	const fs::path data = session.sandbox.dataFolder();
+	{
+		std::ofstream settings(data / "settings.json", std::ios::binary | std::ios::trunc);
+		settings << R"({"scanDirPath": "", "scanDirCheckDurationSecf": 0, "numScanFilesToKeep": 1,
+			"fadeDurationSec": 0, "transitionDelaySec": 0})";
+		const std::string blanks(1 << 20, ' ');
+		for (int i = 0; i < 200; ++i) {
+			settings << blanks;
+		}
+		ASSERT_TRUE(settings.good());
+	}
+	const std::vector<std::string> names = {"0001.png", "0002.png", "0003.png", "0004.png", "0005.png",
+		"0006.png", "0007.png", "0008.png"};
+	for (const std::string & name : names) {
+		ASSERT_TRUE(writeSolidImage(data / name, 64, 48, 255, 0, 0, ImageFileFormat::PNG));
+	}
+	AppProcess & app = session.start(static_cast<rlim_t>(mapped + (300L << 20)));
+
+	const std::string defaults = "[ error ] ofApp: Failed to load settings.json, using defaults";
+	const auto deletions = [&] {
+		const std::string out = app.text(Output::Stdout);
+		int count = 0;
+		for (std::size_t at = out.find("Deleted old file: "); at != std::string::npos; at = out.find("Deleted old file: ", at + 1)) {
+			++count;
+		}
+		return count;
+	};
+	// With the defaults, the first check, a second after start, deletes the three oldest.
+	ASSERT_TRUE(waitUntil([&] { return !app.running() || deletions() >= 3; }, 20s)) << app.text(Output::Stderr);
+	const bool ranOn = app.running();
+	if (ranOn) {
+		EXPECT_NE(app.text(Output::Stderr).find(defaults), std::string::npos) << app.text(Output::Stderr);
+		ASSERT_NE(session.waitForWindow(), 0u);
+		session.display.tapKey("Escape");
+		EXPECT_EQ(app.waitForExit(10s), 0);
+		RecordProperty("outcome", "defaults");
+	} else {
+		const std::optional<int> status = app.waitForExit(5s);
+		EXPECT_NE(status, 0);
+		RecordProperty("outcome", "ended with status " + std::to_string(status.value_or(-1)));
+	}
+	const std::size_t kept = ranOn ? 5 : names.size();
+	for (std::size_t i = 0; i < names.size(); ++i) {
+		SCOPED_TRACE(names[i]);
+		EXPECT_EQ(fs::exists(data / names[i]), i >= names.size() - kept);
 	}
 }

@@ -30,7 +30,7 @@ std::vector<std::string> environmentWithDisplay(const std::string & displayName)
 } // namespace
 
 AppProcess::AppProcess(const std::filesystem::path & program, const std::filesystem::path & workingDirectory,
-	const std::string & displayName) {
+	const std::string & displayName, std::optional<rlim_t> addressSpaceCap) {
 	// Everything the child needs is made before fork: after it only async-signal-safe calls.
 	const std::string programPath = program.string();
 	const std::string directory = workingDirectory.string();
@@ -58,6 +58,12 @@ AppProcess::AppProcess(const std::filesystem::path & program, const std::filesys
 		if (chdir(directory.c_str()) != 0 || devNull < 0 || dup2(devNull, STDIN_FILENO) < 0
 			|| dup2(outPipe[1], STDOUT_FILENO) < 0 || dup2(errPipe[1], STDERR_FILENO) < 0) {
 			_exit(126);
+		}
+		if (addressSpaceCap) {
+			const rlimit cap{*addressSpaceCap, *addressSpaceCap};
+			if (setrlimit(RLIMIT_AS, &cap) != 0) {
+				_exit(126);
+			}
 		}
 		execve(argv[0], argv, envp.data());
 		_exit(127);

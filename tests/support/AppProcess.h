@@ -10,6 +10,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <sys/resource.h>
 #include <sys/types.h>
 #include <thread>
 #include <vector>
@@ -21,9 +22,10 @@ enum class Output {
 
 class AppProcess {
 public:
-	// An empty display name starts the program without DISPLAY in its environment.
+	// An empty display name starts the program without DISPLAY in its environment. With an
+	// address-space cap the program runs under it from its first instruction.
 	AppProcess(const std::filesystem::path & program, const std::filesystem::path & workingDirectory,
-		const std::string & displayName);
+		const std::string & displayName, std::optional<rlim_t> addressSpaceCap = std::nullopt);
 	~AppProcess();
 	AppProcess(const AppProcess &) = delete;
 	AppProcess & operator=(const AppProcess &) = delete;

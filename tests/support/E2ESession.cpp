@@ -7,8 +7,8 @@ E2ESession::E2ESession(int screenWidth, int screenHeight, const std::filesystem:
 	, display(screen.display())
 	, sandbox(builtProgram) {}
 
-AppProcess & E2ESession::start() {
-	app = std::make_unique<AppProcess>(sandbox.program(), sandbox.folder(), screen.display());
+AppProcess & E2ESession::start(std::optional<rlim_t> addressSpaceCap) {
+	app = std::make_unique<AppProcess>(sandbox.program(), sandbox.folder(), screen.display(), addressSpaceCap);
 	return *app;
 }
 

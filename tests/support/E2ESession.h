@@ -10,14 +10,16 @@
 
 #include <chrono>
 #include <memory>
+#include <optional>
+#include <sys/resource.h>
 
 class E2ESession {
 public:
 	// The program is a copy of the given one, by default the one built beside the tests.
 	E2ESession(int screenWidth, int screenHeight, const std::filesystem::path & builtProgram = SCANSHOW_BINARY);
 
-	// Starts the program on the screen.
-	AppProcess & start();
+	// Starts the program on the screen, under an address-space cap when one is given.
+	AppProcess & start(std::optional<rlim_t> addressSpaceCap = std::nullopt);
 	// Waits until the program's top-level window is viewable; 0 when it is not within the timeout.
 	unsigned long waitForWindow(std::chrono::milliseconds timeout = std::chrono::seconds(10));
 

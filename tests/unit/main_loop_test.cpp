@@ -1,5 +1,5 @@
-// The main loop: order of hooks, first-frame full-screen switch, Escape, close request, exit status, frame time and
-// pacing, with frames drawn or left out.
+// The main loop: order of hooks, first-frame full-screen switch, Escape, close request, exit status, failing hooks,
+// frame time and pacing, with frames drawn or left out.
 #include "LogRecorder.h"
 #include "ManualTimeSource.h"
 #include "RecordingWindow.h"
@@ -38,12 +38,16 @@ public:
 	}
 	void draw() override { calls.push_back("draw"); }
 	void exit() override { calls.push_back("exit"); }
-	void keyPressed(int key) override { calls.push_back("keyPressed " + std::to_string(key)); }
+	void keyPressed(int key) override {
+		calls.push_back("keyPressed " + std::to_string(key));
+		if (onKeyPressed) onKeyPressed();
+	}
 	void keyReleased(int key) override { calls.push_back("keyReleased " + std::to_string(key)); }
 	void mouseMoved(int x, int y) override { calls.push_back("mouseMoved " + std::to_string(x) + "," + std::to_string(y)); }
 
 	std::function<void()> onSetup;
 	std::function<void()> onUpdate;
+	std::function<void()> onKeyPressed;
 
 private:
 	std::vector<std::string> & calls;
@@ -156,21 +160,31 @@ TEST_F(MainLoopTest, ExitCallEndsAfterTheCurrentIterationWithItsStatus) {
 TEST_F(MainLoopTest, AHookThatRunsOutOfMemoryIsCutShortAndTheLoopGoesOn) {
 	LogRecorder log;
 	int updates = 0;
-	app->onSetup = [] { throw std::bad_alloc(); };
 	app->onUpdate = [&updates] {
 		if (++updates == 1) throw std::bad_alloc();
 		if (updates == 2) throw std::length_error("vector::reserve");
 	};
+	app->onKeyPressed = [] { throw std::bad_alloc(); };
 	window->inputPerPoll = {[](RecordingWindow &) {}, [](RecordingWindow &) {}, pressEscape};
 
 	EXPECT_EQ(run(), 0);
 
-	// Every frame still draws, swaps and polls; each failure leaves one line.
+	// Every frame still draws, swaps and polls; each failure leaves one line, and Escape still
+	// ends the loop when the app's key hook fails on it.
 	EXPECT_EQ(calls, concat({{"makeContextCurrent", "setup"}, kFirstIteration, kLaterIteration, kLaterIteration,
 						 {"keyPressed 27", "requestClose", "exit", "~app", "close"}}));
-	EXPECT_EQ(log.lines(), (std::vector<std::string>{"[ error ] ofMainLoop: setup(): out of memory, the rest of it is skipped",
-							   "[ error ] ofMainLoop: update(): out of memory, the rest of it is skipped",
-							   "[ error ] ofMainLoop: update(): vector::reserve, the rest of it is skipped"}));
+	EXPECT_EQ(log.lines(), (std::vector<std::string>{"[ error ] ofMainLoop: update(): out of memory, the rest of it is skipped",
+							   "[ error ] ofMainLoop: update(): vector::reserve, the rest of it is skipped",
+							   "[ error ] ofMainLoop: keyPressed(): out of memory, the rest of it is skipped"}));
+}
+
+TEST_F(MainLoopTest, SetupThatThrowsEndsTheProgramWithOneLineBeforeAnyUpdate) {
+	GTEST_FLAG_SET(death_test_style, "threadsafe");
+	app->onSetup = [] { throw std::bad_alloc(); };
+	app->onUpdate = [] { _exit(4); };
+
+	EXPECT_EXIT(run(), ::testing::ExitedWithCode(EXIT_FAILURE),
+		"^\\[ error \\] ofMainLoop: setup\\(\\): out of memory, the program ends\n$");
 }
 
 TEST_F(MainLoopTest, AppKeyHookEndsTheLoopOnEscapeOnly) {
