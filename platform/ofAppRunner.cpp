@@ -3,6 +3,7 @@
 #include "ofAppGLFWWindow.h"
 #include "ofClock.h"
 #include "ofFilePath.h"
+#include "ofImageDecodeProcess.h"
 #include "ofMainLoop.h"
 
 #include <cstdlib>
@@ -18,6 +19,7 @@ void initPlatformOnce() {
 	done = true;
 	ofResetElapsedTimeCounter();
 	ofRecordDefaultWorkingDirectory();
+	ofStartImageDecodeProcess();
 }
 
 } // namespace
