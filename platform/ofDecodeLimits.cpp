@@ -65,7 +65,13 @@ ofDecodeLimits ofDecodeLimitsFor(const ofImageHeader & header, std::uint64_t fil
 
 bool ofLimitDecoderProcess(int descriptorCount) {
 	addressSpaceAtStart = mappedBytes();
+#ifdef SCANSHOW_SANITIZE
+	// The undefined-behaviour checker tests whether memory is readable through a pipe of its own,
+	// and reports an error when it cannot make one: a sanitizer build leaves room for it.
+	const std::uint64_t descriptors = static_cast<std::uint64_t>(descriptorCount) + 2;
+#else
 	const std::uint64_t descriptors = static_cast<std::uint64_t>(descriptorCount);
+#endif
 	return setLimit(RLIMIT_CORE, 0, true) && setLimit(RLIMIT_NOFILE, descriptors, true);
 }
 

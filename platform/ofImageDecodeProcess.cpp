@@ -167,22 +167,26 @@ bool writeRows(const ofPixels & pixels, int output) {
 	}
 	for (std::size_t done = 0; done < bytes;) {
 		const ssize_t written = pwrite(output, pixels.getData() + done, bytes - done, static_cast<off_t>(done));
-		if (written <= 0 && errno != EINTR) {
+		if (written < 0 && errno == EINTR) {
+			continue;
+		}
+		if (written <= 0) {
 			return false;
 		}
-		done += static_cast<std::size_t>(std::max<ssize_t>(written, 0));
+		done += static_cast<std::size_t>(written);
 	}
 	return true;
 }
 
+// Closes the file, whatever the outcome.
 Answer decodeInto(const Request & request, int file, int output) {
 	Answer answer{};
+	ofRegularFile source = ofAdoptRegularFile(file);
 	const ofDecodeLimits limits{request.memoryBytes, std::chrono::milliseconds(0), request.cpuSeconds};
 	if (!ofLimitDecode(limits)) {
 		return answer;
 	}
 	try {
-		ofRegularFile source = ofAdoptRegularFile(file);
 		ofPixels pixels;
 		const std::string name(request.name, strnlen(request.name, sizeof request.name));
 		if (ofDecodeImage(source, name, request.maxSide, pixels) && writeRows(pixels, output)) {
@@ -216,7 +220,6 @@ Answer decodeInto(const Request & request, int file, int output) {
 		}
 		Answer answer{};
 		if (received == Received::Whole) {
-			// The file is closed with its reader.
 			answer = decodeInto(request, descriptors[0], descriptors[1]);
 			::close(descriptors[1]);
 		}
@@ -249,9 +252,8 @@ Answer decodeInto(const Request & request, int file, int output) {
 			}
 			::close(ends[1]);
 		}
-		const bool sent = started.worker > 0 ? sendMessage(socketDescriptor, &started, sizeof started, &ends[0], 1)
-											 : sendMessage(socketDescriptor, &started, sizeof started, nullptr, 0);
-		if (started.worker > 0) {
+		const bool sent = sendMessage(socketDescriptor, &started, sizeof started, &ends[0], started.worker > 0 ? 1 : 0);
+		if (started.worker >= 0) {
 			::close(ends[0]);
 		}
 		if (!sent) {
@@ -393,25 +395,24 @@ private:
 		owner = getpid();
 	}
 
+	// A helper that does not answer in form (one killed from outside, say) is replaced once.
 	bool startWorker() {
-		if (worker.running()) {
-			return true;
+		for (int attempt = 0; attempt < 2 && !worker.running(); ++attempt) {
+			if (!startHelper()) {
+				return false;
+			}
+			const char wanted = 1;
+			Started started{-1};
+			int socket = -1;
+			if (sendMessage(helper.socket, &wanted, sizeof wanted, nullptr, 0) && waitReadable(helper.socket, startTimeout)
+				&& receiveMessage(helper.socket, &started, sizeof started, &socket, 1) == Received::Whole) {
+				worker = {started.worker, socket, openPidfd(started.worker)};
+				workerHolds = 0;
+			} else {
+				helper.end(true);
+			}
 		}
-		if (!startHelper()) {
-			return false;
-		}
-		const char wanted = 1;
-		Started started{-1};
-		int socket = -1;
-		if (!sendMessage(helper.socket, &wanted, sizeof wanted, nullptr, 0) || !waitReadable(helper.socket, startTimeout)
-			|| receiveMessage(helper.socket, &started, sizeof started, &socket, 1) != Received::Whole) {
-			// A helper that does not answer in form is replaced.
-			helper.end(true);
-			return false;
-		}
-		worker = {started.worker, socket, openPidfd(started.worker)};
-		workerHolds = 0;
-		return true;
+		return worker.running();
 	}
 
 	pid_t owner = getpid();
