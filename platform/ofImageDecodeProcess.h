@@ -14,7 +14,8 @@
 // level).
 bool ofDecodeImageApart(const std::filesystem::path & path, int maxSide, ofPixels & pixels);
 
-// Starts the small helper that each decode is forked from, while the calling process is still
-// small: before the window and its GL driver exist, forking costs far less. Decodes start it
-// themselves when needed. It ends with the program, or when this is called again after a fork.
+// Starts the small helper that the decoding process is forked from, while the calling process is
+// still small: before the window and its GL driver exist, forking costs far less, and the
+// display's own pages are not left shared with a process that stays. Decodes start it themselves
+// when needed (in a forked child, one of its own). Both processes end with the program.
 void ofStartImageDecodeProcess();
