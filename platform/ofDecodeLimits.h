@@ -8,7 +8,7 @@
 #include <cstdint>
 
 struct ofDecodeLimits {
-	// Address space the decode may map on top of what the process held before it.
+	// Address space the decode may hold on top of what its process held when first limited.
 	std::uint64_t memoryBytes = 0;
 	std::chrono::milliseconds wallClock{0};
 	// Processor time, in whole seconds as the system counts it.
