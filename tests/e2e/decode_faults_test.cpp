@@ -89,6 +89,8 @@ TEST(DecodeFaults, ACrashingNewestFileAtStartUpLeavesBlackUntilANewerPictureFade
 	ASSERT_NE(session.waitForWindow(), 0u) << app.text(Output::Stderr);
 	const std::string newest = (fs::canonical(scans) / "0002.tif").string();
 	ASSERT_TRUE(app.waitForText(Output::Stdout, "Startup image: " + newest, 10s));
+	// Written first, but read from its own pipe, which may come in later.
+	EXPECT_TRUE(app.waitForText(Output::Stderr, failureLine(scans / "0002.tif"), 5s));
 	EXPECT_EQ(app.text(Output::Stderr), failureLine(scans / "0002.tif"));
 	EXPECT_TRUE(waitUntil([&] { return session.display.capture().countOtherThan(kBlack) == 0; }, 5s));
 
