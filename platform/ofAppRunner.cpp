@@ -3,6 +3,7 @@
 #include "ofAppGLFWWindow.h"
 #include "ofClock.h"
 #include "ofFilePath.h"
+#include "ofImageDecodeProcess.h"
 #include "ofMainLoop.h"
 #include "ofTexture.h"
 
@@ -19,6 +20,7 @@ void initPlatformOnce() {
 	done = true;
 	ofResetElapsedTimeCounter();
 	ofRecordDefaultWorkingDirectory();
+	ofStartImageDecodeProcess();
 }
 
 } // namespace

@@ -1,10 +1,9 @@
 #include "ofImage.h"
 
 #include "ofFilePath.h"
-#include "ofImageDecoder.h"
+#include "ofImageDecodeProcess.h"
 #include "ofLog.h"
 
-#include <malloc.h>
 #include <new>
 
 namespace {
@@ -14,29 +13,6 @@ namespace {
 // takes far longer anyway and needs the memory then. Held meanwhile, they take no more memory
 // than the second copy of the picture that a deep copy kept.
 ofPixels replacedPixels;
-
-// While a picture loads, its large buffers (the file, the decoded pixels, a new texture) come
-// from the heap instead of fresh mappings, as the allocator gives them by default: a mapping is
-// faulted in page by page on each load and handed back on each free, which on some machines
-// costs as much as the decode (340-490 ms against 51 ms for 24 megapixels here). From the heap,
-// the next load reuses the pages of the last. Freed space at the heap's top beyond 256 MiB,
-// more than a 24-megapixel picture with its texture takes, still goes back to the system.
-// Only loads do this: with mappings off for good, the software GL drew nothing once the
-// address space was capped.
-class LargeBuffersFromTheHeap {
-public:
-	LargeBuffersFromTheHeap() {
-		mallopt(M_TRIM_THRESHOLD, 256 << 20);
-		mallopt(M_MMAP_MAX, 0);
-	}
-	~LargeBuffersFromTheHeap() { mallopt(M_MMAP_MAX, allocatorDefaultMappings); }
-	LargeBuffersFromTheHeap(const LargeBuffersFromTheHeap &) = delete;
-	LargeBuffersFromTheHeap & operator=(const LargeBuffersFromTheHeap &) = delete;
-
-private:
-	// The allocator's own default count of mappings.
-	static constexpr int allocatorDefaultMappings = 65536;
-};
 
 } // namespace
 
@@ -63,9 +39,8 @@ bool ofImage_<PixelType>::load(const std::filesystem::path & path) {
 	pixels.clear();
 	ofPixels decoded;
 	bool loaded = false;
-	const LargeBuffersFromTheHeap fromTheHeap;
 	try {
-		loaded = ofDecodeImage(path, ofTexture::getMaxSize(), decoded) && texture.loadData(decoded);
+		loaded = ofDecodeImageApart(path, ofTexture::getMaxSize(), decoded) && texture.loadData(decoded);
 	} catch (const std::bad_alloc &) {
 		// A picture within the caps can still be more than this machine has to spare.
 	}

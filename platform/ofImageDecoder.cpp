@@ -217,25 +217,36 @@ bool adoptBitmap(Bitmap bitmap, int maxSide, ofPixels & pixels) {
 	return true;
 }
 
-} // namespace
-
-bool ofDecodeImage(const std::filesystem::path & path, int maxSide, ofPixels & pixels) {
-	pixels.clear();
-	ofRegularFile file = ofOpenRegularFile(path);
+// The first bytes read and checked with the header they hold, and the file's length with it.
+bool readChecked(ofRegularFile & file, const std::filesystem::path & path, int maxSide, std::vector<unsigned char> & bytes,
+	DecodedFormat & decoded, ofImageHeader & header) {
 	// An empty file holds no picture; nothing is sniffed from it.
 	if (!file.isOpen() || file.size() == 0) {
 		return false;
 	}
 	initialiseDecoders();
-	std::vector<unsigned char> bytes;
 	if (!file.read(static_cast<std::size_t>(std::min<std::uint64_t>(file.size(), prefixBytes)), bytes) || bytes.empty()) {
 		return false;
 	}
+	return inspect(file, bytes, path, maxSide, decoded, header) && ofImageFileLengthFits(header, file.size());
+}
+
+} // namespace
+
+bool ofCheckImageFile(ofRegularFile & file, const std::filesystem::path & path, int maxSide, ofImageHeader & header) {
+	std::vector<unsigned char> bytes;
+	DecodedFormat decoded{};
+	return readChecked(file, path, maxSide, bytes, decoded, header);
+}
+
+bool ofDecodeImage(ofRegularFile & file, const std::filesystem::path & path, int maxSide, ofPixels & pixels) {
+	pixels.clear();
+	std::vector<unsigned char> bytes;
 	DecodedFormat decoded{};
 	ofImageHeader header;
 	// Read once, and whole only once known to be worth it: a file rewritten while it decodes
 	// cannot change under the decoder. One that shrank meanwhile is checked again.
-	if (!inspect(file, bytes, path, maxSide, decoded, header) || !ofImageFileLengthFits(header, file.size())
+	if (!readChecked(file, path, maxSide, bytes, decoded, header)
 		|| !file.read(static_cast<std::size_t>(file.size() - bytes.size()), bytes)
 		|| !ofImageFileLengthFits(header, bytes.size())) {
 		return false;
@@ -249,4 +260,9 @@ bool ofDecodeImage(const std::filesystem::path & path, int maxSide, ofPixels & p
 	}
 	bitmap = toGreyOrTrueColour(std::move(bitmap));
 	return bitmap && adoptBitmap(std::move(bitmap), maxSide, pixels);
+}
+
+bool ofDecodeImage(const std::filesystem::path & path, int maxSide, ofPixels & pixels) {
+	ofRegularFile file = ofOpenRegularFile(path);
+	return ofDecodeImage(file, path, maxSide, pixels);
 }

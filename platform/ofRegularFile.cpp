@@ -102,3 +102,14 @@ ofRegularFile ofOpenRegularFile(const std::filesystem::path & path) {
 	file.length = static_cast<std::uint64_t>(status.st_size);
 	return file;
 }
+
+ofRegularFile ofAdoptRegularFile(int descriptor) {
+	ofRegularFile file(descriptor, 0);
+	struct stat status {};
+	if (!file.isOpen() || ::fstat(descriptor, &status) != 0 || !isRegularFile(status) || status.st_size < 0
+		|| ::lseek(descriptor, 0, SEEK_SET) != 0) {
+		return {};
+	}
+	file.length = static_cast<std::uint64_t>(status.st_size);
+	return file;
+}

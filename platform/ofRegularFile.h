@@ -17,6 +17,8 @@ public:
 	ofRegularFile & operator=(const ofRegularFile &) = delete;
 
 	bool isOpen() const { return descriptor >= 0; }
+	// For handing the open file to another process; this object still closes it.
+	int getDescriptor() const { return descriptor; }
 	// The length the file had when opened: a file that grows meanwhile is read as it was.
 	std::uint64_t size() const { return length; }
 
@@ -28,6 +30,7 @@ public:
 
 private:
 	friend ofRegularFile ofOpenRegularFile(const std::filesystem::path & path);
+	friend ofRegularFile ofAdoptRegularFile(int descriptor);
 	ofRegularFile(int descriptor, std::uint64_t length) : descriptor(descriptor), length(length) {}
 	void close();
 
@@ -38,3 +41,7 @@ private:
 // Closed when the path is not a regular file (a pipe, a device, a folder, missing) or cannot
 // be opened, also when the entry is replaced by such a thing while it is being opened.
 ofRegularFile ofOpenRegularFile(const std::filesystem::path & path);
+
+// Takes over a descriptor opened elsewhere, read from the file's start; closed unless it is a
+// regular file.
+ofRegularFile ofAdoptRegularFile(int descriptor);

@@ -6,7 +6,7 @@ set -euo pipefail
 packages=(
 	cmake g++ make
 	libglfw3-dev libglew-dev libfreeimage-dev libjsoncpp-dev
-	libgtest-dev libbenchmark-dev libtiff-dev libjpeg62-turbo-dev
+	libgtest-dev libbenchmark-dev libtiff-dev libjpeg62-turbo-dev zlib1g-dev
 	xvfb xauth libgl1-mesa-dri
 	libx11-dev libxext-dev libxtst-dev libxfixes-dev
 )

@@ -117,8 +117,10 @@ TEST(Startup, NewestFileThatIsNotAnImageIsReportedAndLeavesBlack) {
 	ASSERT_NE(session.waitForWindow(), 0u) << app.text(Output::Stderr);
 	const std::string newest = canonicalPath(scans / "0002.jpg");
 	ASSERT_TRUE(app.waitForText(Output::Stdout, "Startup image: " + newest, 5s));
-	EXPECT_EQ(app.text(Output::Stderr),
-		"[ error ] ofImage: loadImage(): couldn't load image from \"\"" + newest + "\"\"\n");
+	// Written first, but read from its own pipe, which may come in later.
+	const std::string failure = "[ error ] ofImage: loadImage(): couldn't load image from \"\"" + newest + "\"\"\n";
+	EXPECT_TRUE(app.waitForText(Output::Stderr, failure, 5s));
+	EXPECT_EQ(app.text(Output::Stderr), failure);
 	ASSERT_TRUE(waitUntil([&] { return session.display.capture().countOtherThan(kBlack) == 0; }, 5s));
 	// The older image is not shown instead.
 	EXPECT_EQ(session.display.capture().countOtherThan(kBlack), 0u);

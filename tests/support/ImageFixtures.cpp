@@ -1,6 +1,7 @@
 #include "ImageFixtures.h"
 
 #include <FreeImage.h>
+#include <zlib.h>
 
 #include <algorithm>
 #include <fstream>
@@ -596,4 +597,75 @@ bool writeFileBytes(const std::filesystem::path & path, const std::vector<unsign
 std::vector<unsigned char> readFileBytes(const std::filesystem::path & path) {
 	std::ifstream file(path, std::ios::binary);
 	return std::vector<unsigned char>(std::istreambuf_iterator<char>(file), {});
+}
+
+std::vector<unsigned char> tiffWithBrokenPhotoshopThumbnail() {
+	std::vector<unsigned char> resource = {'8', 'B', 'I', 'M', 0x04, 0x0C, 0, 0};
+	// The thumbnail's header: raw RGB, 1 wide, -1 high, 4 bytes a row, 24 bits in one plane.
+	std::vector<unsigned char> thumbnail(28 + 1, 0);
+	putNumber(thumbnail, 4, 1, 4, true);
+	putNumber(thumbnail, 8, 0xFFFFFFFFu, 4, true);
+	putNumber(thumbnail, 12, 4, 4, true);
+	putNumber(thumbnail, 16, 4, 4, true);
+	putNumber(thumbnail, 20, 4, 4, true);
+	putNumber(thumbnail, 24, 24, 2, true);
+	putNumber(thumbnail, 26, 1, 2, true);
+	resource.resize(resource.size() + 4);
+	putNumber(resource, resource.size() - 4, static_cast<std::uint32_t>(thumbnail.size()), 4, true);
+	resource.insert(resource.end(), thumbnail.begin(), thumbnail.end());
+
+	struct Entry {
+		unsigned tag;
+		unsigned type;
+		unsigned count;
+		unsigned value;
+	};
+	const unsigned directory = 8;
+	const unsigned entries = 10;
+	const unsigned resourceOffset = directory + 2 + 12 * entries + 4;
+	const unsigned pixelOffset = resourceOffset + static_cast<unsigned>(resource.size());
+	const Entry tags[] = {{256, 3, 1, 1}, {257, 3, 1, 1}, {258, 3, 1, 8}, {259, 3, 1, 1}, {262, 3, 1, 1},
+		{273, 4, 1, pixelOffset}, {277, 3, 1, 1}, {278, 3, 1, 1}, {279, 4, 1, 1},
+		{34377, 1, static_cast<unsigned>(resource.size()), resourceOffset}};
+	std::vector<unsigned char> tiff = {'I', 'I', 42, 0};
+	appendLittleEndian(tiff, directory, 4);
+	appendLittleEndian(tiff, entries, 2);
+	for (const Entry & entry : tags) {
+		appendLittleEndian(tiff, entry.tag, 2);
+		appendLittleEndian(tiff, entry.type, 2);
+		appendLittleEndian(tiff, entry.count, 4);
+		appendLittleEndian(tiff, entry.value, 4);
+	}
+	appendLittleEndian(tiff, 0, 4);
+	tiff.insert(tiff.end(), resource.begin(), resource.end());
+	tiff.push_back(0x80);
+	return tiff;
+}
+
+std::vector<unsigned char> pngWithLargeTexts(const std::filesystem::path & scratch, int count, std::size_t textBytes) {
+	if (!writeSolidImage(scratch, 2048, 2048, 90, 160, 30, ImageFileFormat::PNG)) {
+		return {};
+	}
+	std::vector<unsigned char> png = readFileBytes(scratch);
+	const std::string text(textBytes, 'x');
+	std::vector<unsigned char> packed(compressBound(static_cast<uLong>(textBytes)));
+	uLongf packedSize = static_cast<uLongf>(packed.size());
+	if (png.size() < 33
+		|| compress2(packed.data(), &packedSize, reinterpret_cast<const Bytef *>(text.data()), static_cast<uLong>(text.size()), 9) != Z_OK) {
+		return {};
+	}
+	packed.resize(packedSize);
+	// Keyword "Comment", its end, compression method 0, then the zlib stream.
+	std::vector<unsigned char> chunk = {0, 0, 0, 0, 'z', 'T', 'X', 't', 'C', 'o', 'm', 'm', 'e', 'n', 't', 0, 0};
+	chunk.insert(chunk.end(), packed.begin(), packed.end());
+	putNumber(chunk, 0, static_cast<std::uint32_t>(chunk.size() - 8), 4, true);
+	chunk.resize(chunk.size() + 4);
+	putNumber(chunk, chunk.size() - 4, crc32(chunk.data() + 4, chunk.size() - 8), 4, true);
+	// After the signature and the header chunk.
+	std::vector<unsigned char> chunks;
+	for (int i = 0; i < count; ++i) {
+		chunks.insert(chunks.end(), chunk.begin(), chunk.end());
+	}
+	png.insert(png.begin() + 33, chunks.begin(), chunks.end());
+	return png;
 }
