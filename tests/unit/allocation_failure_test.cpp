@@ -136,6 +136,7 @@ public:
 	int getHeight() override { return 48; }
 	void hideCursor() override {}
 	void startRender() override { drawing.emplace(); }
+	bool finishRender() override { return true; }
 	void swapBuffers() override { drawing.reset(); }
 	void pollEvents() override {
 		AllocationsPaused paused;
