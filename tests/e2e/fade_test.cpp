@@ -67,15 +67,16 @@ Phase phaseOf(Rgb colour, Channel from, Channel to) {
 	return incoming < 255 ? Phase::Brightening : Phase::New;
 }
 
-// One look at the centre of the screen.
+// One look at the centre of the screen, in seconds since the first: asked, then answered.
 struct Sample {
-	double seconds; // since the first look
+	double asked;
+	double answered;
 	Rgb colour;
 	Phase phase;
 };
 
 long milliseconds(const Sample & sample) {
-	return std::lround(sample.seconds * 1000);
+	return std::lround(sample.answered * 1000);
 }
 
 // The looks as runs of one phase with their times, for failure messages.
@@ -111,18 +112,28 @@ std::set<Phase> expectFadeInOrder(const std::vector<Sample> & samples, Channel f
 	return seen;
 }
 
-// Black between the two pictures, which lasts a frame or two: seen, or the last look at the
-// old picture darkening and the first at the new one brightening are close enough in time for
-// the fade's rate to take the one down to black and the other up from it, with a few frames
-// to spare. The farther apart the looks, the less this proves, so quick looks keep it tight.
+// Black between the two pictures, which lasts a frame or two: seen, or within reach of the
+// looks either side. The fade advances each frame by the one before, so from the frame that
+// ended before the last two darkening values came on screen to the first brightening one seen,
+// it moved no further than the time between the looks that bound them: the old value left and
+// the new one reached must fit in that at the fade's rate. This holds when the program stalls
+// between frames; the farther apart the looks, the less it proves, so quick looks keep it tight.
 void expectBlackBetween(const std::vector<Sample> & samples, Channel from, Channel to, double fadeSeconds) {
 	const auto phaseIs = [](Phase phase) { return [phase](const Sample & s) { return s.phase == phase; }; };
 	if (std::any_of(samples.begin(), samples.end(), phaseIs(Phase::Black))) return;
 	const auto lastDark = std::find_if(samples.rbegin(), samples.rend(), phaseIs(Phase::Darkening));
 	const auto firstBright = std::find_if(samples.begin(), samples.end(), phaseIs(Phase::Brightening));
 	ASSERT_TRUE(lastDark != samples.rend() && firstBright != samples.end()) << "no look showed black:" << samples;
+	auto before = lastDark;
+	for (int run = 0; run < 2 && before != std::prev(samples.rend()) && before->phase == Phase::Darkening; ++run) {
+		const unsigned char value = before->colour.*from;
+		while (before != std::prev(samples.rend()) && before->phase == Phase::Darkening && before->colour.*from == value) {
+			++before;
+		}
+	}
 	const double levelsPerSecond = 255 / (fadeSeconds / 2);
-	const double reachable = levelsPerSecond * (firstBright->seconds - lastDark->seconds + 0.1 * fadeSeconds);
+	// Two levels for the rounding of each colour drawn.
+	const double reachable = levelsPerSecond * (firstBright->answered - before->asked) + 2;
 	EXPECT_LE(lastDark->colour.*from + firstBright->colour.*to, reachable)
 		<< "no look showed black, and the looks either side are too far from it:" << samples;
 }
@@ -136,9 +147,9 @@ void expectFadeLasts(const std::vector<Sample> & samples, double fadeSeconds) {
 	ASSERT_TRUE(lastOld != samples.rend() && firstNew != samples.end()) << samples;
 	const auto firstChange = lastOld.base();
 	const auto lastChange = std::prev(firstNew);
-	EXPECT_GE(firstNew->seconds - lastOld->seconds, 0.7 * fadeSeconds) << "the fade was too short:" << samples;
+	EXPECT_GE(firstNew->answered - lastOld->asked, 0.7 * fadeSeconds) << "the fade was too short:" << samples;
 	if (firstChange <= lastChange) {
-		EXPECT_LE(lastChange->seconds - firstChange->seconds, 1.3 * fadeSeconds) << "the fade was too long:" << samples;
+		EXPECT_LE(lastChange->asked - firstChange->answered, 1.3 * fadeSeconds) << "the fade was too long:" << samples;
 	}
 }
 
@@ -161,11 +172,12 @@ struct FadeFixture {
 	std::vector<Sample> sampleFade(Channel from, Channel to) {
 		std::vector<Sample> samples;
 		const auto start = std::chrono::steady_clock::now();
+		const auto since = [start] { return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(); };
 		waitUntil(
 			[&] {
+				const double asked = since();
 				const Rgb colour = centre();
-				const std::chrono::duration<double> since = std::chrono::steady_clock::now() - start;
-				samples.push_back({since.count(), colour, phaseOf(colour, from, to)});
+				samples.push_back({asked, since(), colour, phaseOf(colour, from, to)});
 				return samples.back().phase == Phase::New;
 			},
 			10s);
