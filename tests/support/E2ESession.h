@@ -19,7 +19,8 @@ public:
 	// Starts the program on the screen.
 	AppProcess & start();
 	// Waits until the program's top-level window is viewable; 0 when it is not within the timeout.
-	unsigned long waitForWindow(std::chrono::milliseconds timeout = std::chrono::seconds(10));
+	// A busy machine can take over 10 s to start the program and its software GL.
+	unsigned long waitForWindow(std::chrono::milliseconds timeout = std::chrono::seconds(30));
 
 	XvfbServer screen;
 	XDisplayClient display;
