@@ -122,8 +122,10 @@ namespace {
 
 // Coded about as tightly as its format allows (the PNG within 2% of deflate's best), the
 // picture is short for its size yet holds every pixel. Decoded without a texture, which adds
-// nothing to the length check but time. Each format is a test of its own: together they take
-// most of a minute in a sanitizer build on a busy machine.
+// nothing to the length check but time. Each format is a test of its own: together they took
+// most of a minute in a sanitizer build on a busy machine. Only the PNG needs its 64
+// megapixels to come that close; the BMP's run codes come as close at its width with fewer
+// rows, and the GIF's codes stay about twice their bound at any size.
 void expectLargeFlatPictureLoads(const char * name, int width, int height, FixtureColor colour, ImageFileFormat format) {
 	TempFolder folder;
 	const std::filesystem::path path = folder / name;
@@ -148,7 +150,7 @@ TEST(ImageLimits, LargeFlatPngAtTheEncodersDefaultsIsNotTooShort) {
 }
 
 TEST(ImageLimits, LargeFlatGifAtTheEncodersDefaultsIsNotTooShort) {
-	expectLargeFlatPictureLoads("flat.gif", 8000, 8000, flatGreen, ImageFileFormat::GIF);
+	expectLargeFlatPictureLoads("flat.gif", 4000, 4000, flatGreen, ImageFileFormat::GIF);
 }
 
 TEST(ImageLimits, LargeWhiteJpegAtTheEncodersDefaultsIsNotTooShort) {
@@ -156,5 +158,5 @@ TEST(ImageLimits, LargeWhiteJpegAtTheEncodersDefaultsIsNotTooShort) {
 }
 
 TEST(ImageLimits, LargeFlatRle8BmpIsNotTooShort) {
-	expectLargeFlatPictureLoads("flat-rle8.bmp", 8000, 8000, flatGreen, ImageFileFormat::BMP);
+	expectLargeFlatPictureLoads("flat-rle8.bmp", 8000, 2000, flatGreen, ImageFileFormat::BMP);
 }
