@@ -1,6 +1,6 @@
 // The parts of a new picture's road to the screen with interval, delay and fade 0, in the
-// program's own order: the load into the incoming slot (the decode alone beside it), the black
-// frame of the zero-length fade, the completion copy and the frame that shows the picture.
+// program's own order: the load into the incoming slot, the black frame of the zero-length
+// fade, the completion copy and the frame that shows the picture.
 // Each iteration is one arrival of a full-HD or 24-megapixel JPEG; the counters are medians
 // in milliseconds. The program adds the wait for the next folder check (half a frame on
 // average) and waits for the next 1/60 s tick before each swap.

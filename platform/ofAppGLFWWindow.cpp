@@ -8,11 +8,7 @@
 #include <GLFW/glfw3.h>
 
 #ifdef SCANSHOW_SANITIZE
-#include <dlfcn.h>
-#include <link.h>
-
-#include <string>
-#include <vector>
+#include "ofLibraryPinning.h"
 #endif
 
 namespace {
@@ -76,29 +72,6 @@ bool primaryMonitorArea(MonitorArea & area) {
 	area.height = mode->height;
 	return true;
 }
-
-#ifdef SCANSHOW_SANITIZE
-// The leak check runs at exit, after the window library has unloaded the GL driver: the
-// driver's own blocks would then come from an unknown module and match no suppression by
-// library name. Every library loaded now stays mapped until exit instead.
-void keepLoadedLibrariesMapped() {
-	std::vector<std::string> names;
-	dl_iterate_phdr(
-		[](dl_phdr_info * info, size_t, void * found) {
-			if (info->dlpi_name && info->dlpi_name[0] != '\0') {
-				static_cast<std::vector<std::string> *>(found)->emplace_back(info->dlpi_name);
-			}
-			return 0;
-		},
-		&names);
-	// Outside the iteration, which holds the loader's lock.
-	for (const std::string & name : names) {
-		if (void * library = dlopen(name.c_str(), RTLD_LAZY | RTLD_NOLOAD | RTLD_NODELETE)) {
-			dlclose(library);
-		}
-	}
-}
-#endif
 
 // A second's worth at the 60 frames a second the display runs at.
 constexpr int kFramesDrawnAfterShowing = 60;
@@ -264,7 +237,7 @@ void ofAppGLFWWindow::pollEvents() {
 
 void ofAppGLFWWindow::terminate() {
 #ifdef SCANSHOW_SANITIZE
-	keepLoadedLibrariesMapped();
+	ofKeepLoadedLibrariesMapped();
 #endif
 	glfwTerminate();
 }

@@ -69,7 +69,7 @@ TEST(Startup, ShowsTheNewestImageFittedAndOpaqueFromTheFirstFrame) {
 	EXPECT_TRUE(fs::exists(scans / "b.png"));
 
 	session.display.tapKey("Escape");
-	EXPECT_EQ(app.waitForExit(2s), 0);
+	EXPECT_EQ(app.waitForExit(10s), 0);
 }
 
 TEST(Startup, NothingToShowLeavesTheScreenBlack) {
@@ -92,13 +92,14 @@ TEST(Startup, NothingToShowLeavesTheScreenBlack) {
 
 		AppProcess & app = session.start();
 		ASSERT_NE(session.waitForWindow(), 0u) << app.text(Output::Stderr);
-		ASSERT_TRUE(app.waitForText(Output::Stdout, "Settings loaded", 5s));
+		// Each line is a write of its own: the last one tells that every line has come.
+		ASSERT_TRUE(app.waitForText(Output::Stdout, c.stdoutLines.back(), 10s)) << app.text(Output::Stdout);
 		// Give the program a few frames to draw, then the whole screen must be black.
-		EXPECT_TRUE(waitUntil([&] { return session.display.capture().countOtherThan(kBlack) == 0; }, 5s));
+		EXPECT_TRUE(waitUntil([&] { return session.display.capture().countOtherThan(kBlack) == 0; }, 10s));
 		EXPECT_EQ(app.lines(Output::Stdout), c.stdoutLines);
 		EXPECT_EQ(app.text(Output::Stderr), "");
 		session.display.tapKey("Escape");
-		EXPECT_EQ(app.waitForExit(2s), 0);
+		EXPECT_EQ(app.waitForExit(10s), 0);
 	};
 	for (const Case & c : cases) {
 		SCOPED_TRACE(c.name);
@@ -116,14 +117,14 @@ TEST(Startup, NewestFileThatIsNotAnImageIsReportedAndLeavesBlack) {
 	AppProcess & app = session.start();
 	ASSERT_NE(session.waitForWindow(), 0u) << app.text(Output::Stderr);
 	const std::string newest = canonicalPath(scans / "0002.jpg");
-	ASSERT_TRUE(app.waitForText(Output::Stdout, "Startup image: " + newest, 5s));
-	// Written first, but read from its own pipe, which may come in later.
-	const std::string failure = "[ error ] ofImage: loadImage(): couldn't load image from \"\"" + newest + "\"\"\n";
-	EXPECT_TRUE(app.waitForText(Output::Stderr, failure, 5s));
-	EXPECT_EQ(app.text(Output::Stderr), failure);
-	ASSERT_TRUE(waitUntil([&] { return session.display.capture().countOtherThan(kBlack) == 0; }, 5s));
+	// The two streams are read apart: each is awaited on its own.
+	ASSERT_TRUE(app.waitForText(Output::Stdout, "Startup image: " + newest, 10s));
+	const std::string error = "[ error ] ofImage: loadImage(): couldn't load image from \"\"" + newest + "\"\"\n";
+	ASSERT_TRUE(app.waitForText(Output::Stderr, error, 10s)) << app.text(Output::Stderr);
+	EXPECT_EQ(app.text(Output::Stderr), error);
+	ASSERT_TRUE(waitUntil([&] { return session.display.capture().countOtherThan(kBlack) == 0; }, 10s));
 	// The older image is not shown instead.
 	EXPECT_EQ(session.display.capture().countOtherThan(kBlack), 0u);
 	session.display.tapKey("Escape");
-	EXPECT_EQ(app.waitForExit(2s), 0);
+	EXPECT_EQ(app.waitForExit(10s), 0);
 }

@@ -73,7 +73,7 @@ TEST_P(WindowCoverage, WindowCoversTheWholeScreenInBlackWithTheCursorHidden) {
 	EXPECT_FALSE(hasErrorLine(app)) << app.text(Output::Stderr);
 
 	session.display.tapKey("Escape");
-	EXPECT_EQ(app.waitForExit(2s), 0);
+	EXPECT_EQ(app.waitForExit(10s), 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(ScreenSizes, WindowCoverage, ::testing::Values(ScreenSize{1920, 1080}, ScreenSize{1280, 1024}),
@@ -101,7 +101,7 @@ TEST_F(RunningProgram, EscapeEndsItWithStatusZeroLeavingItsFilesAlone) {
 
 	session.display.tapKey("Escape");
 
-	EXPECT_EQ(session.app->waitForExit(2s), 0);
+	EXPECT_EQ(session.app->waitForExit(10s), 0);
 	EXPECT_FALSE(hasErrorLine(*session.app)) << session.app->text(Output::Stderr);
 	EXPECT_EQ(session.sandbox.readDataFile("settings.json"), settingsBefore);
 	EXPECT_EQ(entriesOf(session.sandbox.scanFolder()), scansBefore);
@@ -136,13 +136,13 @@ TEST_F(RunningProgram, OtherKeysReleasesAndMouseInputChangeNothing) {
 	EXPECT_TRUE(shape->viewable) << "window hidden";
 
 	session.display.tapKey("Escape");
-	EXPECT_EQ(app.waitForExit(2s), 0);
+	EXPECT_EQ(app.waitForExit(10s), 0);
 }
 
 TEST_F(RunningProgram, CloseRequestEndsItWithStatusZero) {
 	session.display.sendCloseRequest(window);
 
-	EXPECT_EQ(session.app->waitForExit(2s), 0);
+	EXPECT_EQ(session.app->waitForExit(10s), 0);
 	EXPECT_FALSE(hasErrorLine(*session.app)) << session.app->text(Output::Stderr);
 }
 

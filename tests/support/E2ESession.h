@@ -21,7 +21,8 @@ public:
 	// Starts the program on the screen, under an address-space cap when one is given.
 	AppProcess & start(std::optional<rlim_t> addressSpaceCap = std::nullopt);
 	// Waits until the program's top-level window is viewable; 0 when it is not within the timeout.
-	unsigned long waitForWindow(std::chrono::milliseconds timeout = std::chrono::seconds(10));
+	// A busy machine can take over 10 s to start the program and its software GL.
+	unsigned long waitForWindow(std::chrono::milliseconds timeout = std::chrono::seconds(30));
 
 	XvfbServer screen;
 	XDisplayClient display;

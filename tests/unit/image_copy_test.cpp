@@ -1,4 +1,5 @@
-// Copying an image slot: an independent copy with its own pixels and texture.
+// Copying an image slot: the copy shares the source's pixels and texture, yet keeps showing its
+// picture whatever the source does next (a reload, a failed load, a clear).
 #include "GLTestContext.h"
 #include "ImageFixtures.h"
 #include "LogRecorder.h"

@@ -118,41 +118,45 @@ TEST(ImageLimits, TinyFilesDeclaringHugePicturesAreTooShortThoughWithinTheCaps) 
 	}
 }
 
-TEST(ImageLimits, LargeFlatPicturesAtTheEncodersDefaultsAreNotTooShort) {
-	// Coded about as tightly as their formats allow (the PNG within 2% of deflate's best), each is
-	// short for its size yet holds every pixel. Decoded without a texture, which adds nothing to
-	// the length check but time.
-	struct Case {
-		const char * name;
-		int width;
-		int height;
-		FixtureColor colour;
-		ImageFileFormat format;
-	};
-	const FixtureColor green{90, 160, 30, 255};
-	const Case cases[] = {
-		{"flat.png", 8000, 8000, green, ImageFileFormat::PNG},
-		{"flat.gif", 8000, 8000, green, ImageFileFormat::GIF},
-		{"white.jpg", 6000, 4000, {255, 255, 255, 255}, ImageFileFormat::JPEG},
-		{"flat-rle8.bmp", 8000, 8000, green, ImageFileFormat::BMP},
-	};
+namespace {
+
+// Coded about as tightly as its format allows (the PNG within 2% of deflate's best), the
+// picture is short for its size yet holds every pixel. Decoded without a texture, which adds
+// nothing to the length check but time. Each format is a test of its own: together they took
+// most of a minute in a sanitizer build on a busy machine. Only the PNG needs its 64
+// megapixels to come that close; the BMP's run codes come as close at its width with fewer
+// rows, and the GIF's codes stay about twice their bound at any size.
+void expectLargeFlatPictureLoads(const char * name, int width, int height, FixtureColor colour, ImageFileFormat format) {
 	TempFolder folder;
-	const auto check = [&](const Case & c) {
-		const std::filesystem::path path = folder / c.name;
-		ASSERT_TRUE(writeFlatImage(path, c.width, c.height, c.colour, c.format));
-		ofPixels pixels;
-		ASSERT_TRUE(ofDecodeImage(path, maxSide, pixels));
-		EXPECT_EQ(pixels.getWidth(), c.width);
-		EXPECT_EQ(pixels.getHeight(), c.height);
-		const unsigned char * middle = pixels.getData() + pixels.getBytesPerRow() * static_cast<std::size_t>(c.height / 2)
-			+ static_cast<std::size_t>(pixels.getNumChannels() * c.width / 2);
-		EXPECT_EQ(middle[0], c.colour.b);
-		EXPECT_EQ(middle[1], c.colour.g);
-		EXPECT_EQ(middle[2], c.colour.r);
-		std::filesystem::remove(path);
-	};
-	for (const Case & c : cases) {
-		SCOPED_TRACE(c.name);
-		check(c);
-	}
+	const std::filesystem::path path = folder / name;
+	ASSERT_TRUE(writeFlatImage(path, width, height, colour, format));
+	ofPixels pixels;
+	ASSERT_TRUE(ofDecodeImage(path, maxSide, pixels));
+	EXPECT_EQ(pixels.getWidth(), width);
+	EXPECT_EQ(pixels.getHeight(), height);
+	const unsigned char * middle = pixels.getData() + pixels.getBytesPerRow() * static_cast<std::size_t>(height / 2)
+		+ static_cast<std::size_t>(pixels.getNumChannels() * width / 2);
+	EXPECT_EQ(middle[0], colour.b);
+	EXPECT_EQ(middle[1], colour.g);
+	EXPECT_EQ(middle[2], colour.r);
+}
+
+const FixtureColor flatGreen{90, 160, 30, 255};
+
+} // namespace
+
+TEST(ImageLimits, LargeFlatPngAtTheEncodersDefaultsIsNotTooShort) {
+	expectLargeFlatPictureLoads("flat.png", 8000, 8000, flatGreen, ImageFileFormat::PNG);
+}
+
+TEST(ImageLimits, LargeFlatGifAtTheEncodersDefaultsIsNotTooShort) {
+	expectLargeFlatPictureLoads("flat.gif", 4000, 4000, flatGreen, ImageFileFormat::GIF);
+}
+
+TEST(ImageLimits, LargeWhiteJpegAtTheEncodersDefaultsIsNotTooShort) {
+	expectLargeFlatPictureLoads("white.jpg", 6000, 4000, {255, 255, 255, 255}, ImageFileFormat::JPEG);
+}
+
+TEST(ImageLimits, LargeFlatRle8BmpIsNotTooShort) {
+	expectLargeFlatPictureLoads("flat-rle8.bmp", 8000, 2000, flatGreen, ImageFileFormat::BMP);
 }

@@ -42,8 +42,16 @@ std::string loaded(const std::string & scanDir) {
 	return "[notice ] ofApp: Settings loaded - scanDir: " + scanDir;
 }
 
+std::string defaultUsed(const std::string & key, const std::string & fault) {
+	return "[warning] ofApp: settings.json: \"" + key + "\" " + fault + ", its value is ignored and the default is used";
+}
+
 std::string ignored(const std::string & key, const std::string & kind) {
-	return "[warning] ofApp: settings.json: \"" + key + "\" is not " + kind + ", its value is ignored and the default is used";
+	return defaultUsed(key, "is not " + kind);
+}
+
+std::string outOfRange(const std::string & key) {
+	return defaultUsed(key, "is out of range");
 }
 
 const std::string syntaxErrorAtStart = "* Line 1, Column 1\n  Syntax error: value, object or array expected.\n";
@@ -137,8 +145,7 @@ TEST(Settings, FileCases) {
 		// A number beyond the float range would be infinite: a fade or delay that never ends.
 		{"infinite as a float",
 			"{\"scanDirCheckDurationSecf\": 3.5e38, \"numScanFilesToKeep\": 2, \"fadeDurationSec\": 1e39, \"transitionDelaySec\": -1e39}",
-			{ignored("scanDirCheckDurationSecf", "a number"), ignored("fadeDurationSec", "a number"),
-				ignored("transitionDelaySec", "a number"), loaded("")},
+			{outOfRange("scanDirCheckDurationSecf"), outOfRange("fadeDurationSec"), outOfRange("transitionDelaySec"), loaded("")},
 			{"", 1.0f, 2, 2.0f, 2.0f}},
 		{"float limits", "{\"scanDirCheckDurationSecf\": 3.4028234663852886e38, \"fadeDurationSec\": 1e38, \"transitionDelaySec\": -1e38}",
 			{loaded("")}, {"", std::numeric_limits<float>::max(), 0, 1e38f, -1e38f}},
