@@ -60,53 +60,56 @@ constexpr bool addressSpaceIsReserved = false;
 
 } // namespace
 
-TEST(OutOfMemory, TheDisplayCarriesOnAndTheNextPictureReachesTheScreen) {
+// The cap, in MiB above what the running program has mapped. Each cap runs the program anew, so
+// each is a test of its own, timed on its own.
+class OutOfMemoryCap : public testing::TestWithParam<long> {};
+
+TEST_P(OutOfMemoryCap, TheDisplayCarriesOnAndTheNextPictureReachesTheScreen) {
 	if (addressSpaceIsReserved) {
 		GTEST_SKIP() << "a sanitizer build reserves its shadow memory up front";
 	}
-	// Caps above what the running program has mapped: from no room for the big picture, through
-	// room for one slot's copy (all that a shared completion copy needs) to
-	// room for two, which a deep copy needed and died without.
-	const long extraMiB[] = {16, 64, 128, 192, 256, 336, 420};
-	for (const long extra : extraMiB) {
-		SCOPED_TRACE(testing::Message() << "cap: mapped + " << extra << " MiB");
-		E2ESession session(1280, 720);
-		session.sandbox.writeSettings(kQuickSettings);
-		const fs::path scans = session.sandbox.scanFolder();
-		const fs::path source = session.sandbox.folder() / "pictures";
-		fs::create_directories(source);
-		ASSERT_TRUE(writeSolidImage(scans / "0001.png", 64, 48, 255, 0, 0, ImageFileFormat::PNG));
-		ASSERT_TRUE(writeSolidImage(source / "big.jpg", bigWidth, bigHeight, 0, 255, 0, ImageFileFormat::JPEG));
-		ASSERT_TRUE(writeSolidImage(source / "small.png", 64, 48, 0, 0, 255, ImageFileFormat::PNG));
-		AppProcess & app = session.start();
-		ASSERT_NE(session.waitForWindow(), 0u) << app.text(Output::Stderr);
-		const auto centre = [&] { return session.display.pixel(640, 360); };
-		ASSERT_TRUE(waitUntil([&] { return centre() == kRed; }, 10s));
+	const long extra = GetParam();
+	E2ESession session(1280, 720);
+	session.sandbox.writeSettings(kQuickSettings);
+	const fs::path scans = session.sandbox.scanFolder();
+	const fs::path source = session.sandbox.folder() / "pictures";
+	fs::create_directories(source);
+	ASSERT_TRUE(writeSolidImage(scans / "0001.png", 64, 48, 255, 0, 0, ImageFileFormat::PNG));
+	ASSERT_TRUE(writeSolidImage(source / "big.jpg", bigWidth, bigHeight, 0, 255, 0, ImageFileFormat::JPEG));
+	ASSERT_TRUE(writeSolidImage(source / "small.png", 64, 48, 0, 0, 255, ImageFileFormat::PNG));
+	AppProcess & app = session.start();
+	ASSERT_NE(session.waitForWindow(), 0u) << app.text(Output::Stderr);
+	const auto centre = [&] { return session.display.pixel(640, 360); };
+	ASSERT_TRUE(waitUntil([&] { return centre() == kRed; }, 10s));
 
-		// The cap comes once the program runs: the program under test is the child whose address
-		// space is capped, after its GL context is made.
-		rlimit cap{};
-		cap.rlim_cur = cap.rlim_max = static_cast<rlim_t>(addressSpaceBytes(app.pid()) + (extra << 20));
-		ASSERT_EQ(prlimit(app.pid(), RLIMIT_AS, &cap, nullptr), 0);
+	// The cap comes once the program runs: the program under test is the child whose address
+	// space is capped, after its GL context is made.
+	rlimit cap{};
+	cap.rlim_cur = cap.rlim_max = static_cast<rlim_t>(addressSpaceBytes(app.pid()) + (extra << 20));
+	ASSERT_EQ(prlimit(app.pid(), RLIMIT_AS, &cap, nullptr), 0);
 
-		const std::string big = (fs::canonical(scans) / "0002.jpg").string();
-		drop(scans, source / "big.jpg", "0002.jpg");
-		const std::string refused = "[ error ] ofImage: loadImage(): couldn't load image from \"\"" + big + "\"\"";
-		ASSERT_TRUE(waitUntil(
-			[&] { return isGreen(centre()) || app.text(Output::Stderr).find(refused) != std::string::npos; }, 20s))
-			<< app.text(Output::Stderr);
-		const bool shown = isGreen(centre());
-		drop(scans, source / "small.png", "0003.png");
-		EXPECT_TRUE(waitUntil([&] { return centre() == kBlue; }, 20s)) << app.text(Output::Stderr);
-		EXPECT_TRUE(app.running());
-		// Nothing but the one line for a big picture that did not fit.
-		EXPECT_EQ(app.text(Output::Stderr), shown ? "" : refused + "\n");
-		RecordProperty("mapped + " + std::to_string(extra) + " MiB", shown ? "shown" : "refused");
+	const std::string big = (fs::canonical(scans) / "0002.jpg").string();
+	drop(scans, source / "big.jpg", "0002.jpg");
+	const std::string refused = "[ error ] ofImage: loadImage(): couldn't load image from \"\"" + big + "\"\"";
+	ASSERT_TRUE(waitUntil(
+		[&] { return isGreen(centre()) || app.text(Output::Stderr).find(refused) != std::string::npos; }, 20s))
+		<< app.text(Output::Stderr);
+	const bool shown = isGreen(centre());
+	drop(scans, source / "small.png", "0003.png");
+	EXPECT_TRUE(waitUntil([&] { return centre() == kBlue; }, 20s)) << app.text(Output::Stderr);
+	EXPECT_TRUE(app.running());
+	// Nothing but the one line for a big picture that did not fit.
+	EXPECT_EQ(app.text(Output::Stderr), shown ? "" : refused + "\n");
+	RecordProperty("mapped + " + std::to_string(extra) + " MiB", shown ? "shown" : "refused");
 
-		session.display.tapKey("Escape");
-		EXPECT_EQ(app.waitForExit(5s), 0);
-	}
+	session.display.tapKey("Escape");
+	EXPECT_EQ(app.waitForExit(5s), 0);
 }
+
+// From no room for the big picture, through room for one slot's copy (all that a shared
+// completion copy needs) to room for two, which a deep copy needed and died without.
+INSTANTIATE_TEST_SUITE_P(OutOfMemory, OutOfMemoryCap, testing::Values(16, 64, 128, 192, 256, 336, 420),
+	[](const testing::TestParamInfo<long> & info) { return "MappedPlus" + std::to_string(info.param) + "MiB"; });
 
 TEST(OutOfMemory, SettingsTooBigToReadTakeTheDefaultsOrEndTheProgram) {
 	if (addressSpaceIsReserved) {
