@@ -4,7 +4,7 @@
 #include <cstdlib>
 
 bool writeBenchPicture(const std::filesystem::path & path, int width, int height, FREE_IMAGE_FORMAT format, int flags,
-	bool alpha, std::optional<BenchColour> centre) {
+	bool alpha, std::optional<BenchColor> centre) {
 	const int channels = alpha ? 4 : 3;
 	FIBITMAP * bitmap = FreeImage_Allocate(width, height, channels * 8);
 	if (!bitmap) {

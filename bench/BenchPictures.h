@@ -8,7 +8,7 @@
 #include <filesystem>
 #include <optional>
 
-struct BenchColour {
+struct BenchColor {
 	unsigned char r = 0;
 	unsigned char g = 0;
 	unsigned char b = 0;
@@ -17,4 +17,4 @@ struct BenchColour {
 // A width x height picture saved in the format with the flags; with alpha it has four channels
 // of varying opacity. False when FreeImage cannot write it.
 bool writeBenchPicture(const std::filesystem::path & path, int width, int height, FREE_IMAGE_FORMAT format, int flags,
-	bool alpha = false, std::optional<BenchColour> centre = std::nullopt);
+	bool alpha = false, std::optional<BenchColor> centre = std::nullopt);

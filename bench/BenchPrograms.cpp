@@ -15,27 +15,27 @@ namespace fs = std::filesystem;
 
 namespace {
 
-const BenchColour kColours[] = {{230, 30, 30}, {30, 230, 30}, {30, 30, 230}};
+const BenchColor kColors[] = {{230, 30, 30}, {30, 230, 30}, {30, 30, 230}};
 
 } // namespace
 
 DropPictures::DropPictures(int width, int height) {
-	for (std::size_t i = 0; i < std::size(kColours); ++i) {
+	for (std::size_t i = 0; i < std::size(kColors); ++i) {
 		files.push_back(folder / ("picture" + std::to_string(i) + ".jpg"));
-		if (!writeBenchPicture(files.back(), width, height, FIF_JPEG, JPEG_QUALITYGOOD, false, kColours[i])) {
+		if (!writeBenchPicture(files.back(), width, height, FIF_JPEG, JPEG_QUALITYGOOD, false, kColors[i])) {
 			files.clear();
 			return;
 		}
 	}
 }
 
-const BenchColour & DropPictures::colour(int dropped) {
-	return kColours[static_cast<std::size_t>(dropped) % std::size(kColours)];
+const BenchColor & DropPictures::colour(int dropped) {
+	return kColors[static_cast<std::size_t>(dropped) % std::size(kColors)];
 }
 
-const BenchColour & BenchProgram::stageDrop(const DropPictures & pictures) {
+const BenchColor & BenchProgram::stageDrop(const DropPictures & pictures) {
 	const fs::path scans = session->sandbox.scanFolder();
-	fs::copy_file(pictures.files[static_cast<std::size_t>(dropped + 1) % std::size(kColours)], scans / "incoming.part",
+	fs::copy_file(pictures.files[static_cast<std::size_t>(dropped + 1) % std::size(kColors)], scans / "incoming.part",
 		fs::copy_options::overwrite_existing);
 	return DropPictures::colour(dropped + 1);
 }
@@ -110,7 +110,7 @@ std::vector<BenchProgram> startPrograms(const std::vector<fs::path> & programs, 
 	return started;
 }
 
-bool near(const Rgb & seen, const BenchColour & expected) {
+bool near(const Rgb & seen, const BenchColor & expected) {
 	const auto close = [](int a, int b) { return std::abs(a - b) <= 24; };
 	return close(seen.r, expected.r) && close(seen.g, expected.g) && close(seen.b, expected.b);
 }

@@ -14,7 +14,7 @@
 // One picture per colour, in turn: drop n shows colour(n).
 struct DropPictures {
 	DropPictures(int width, int height);
-	static const BenchColour & colour(int dropped);
+	static const BenchColor & colour(int dropped);
 
 	TempFolder folder;
 	// Empty when they could not be written.
@@ -30,7 +30,7 @@ struct BenchProgram {
 
 	// Copies the picture of the next drop beside the scan folder, under a name the listing
 	// ignores, so that the rename of drop() is the only step inside a time; gives its colour.
-	const BenchColour & stageDrop(const DropPictures & pictures);
+	const BenchColor & stageDrop(const DropPictures & pictures);
 	// The dropped picture's path in the scan folder.
 	std::filesystem::path drop();
 
@@ -50,7 +50,7 @@ std::vector<BenchProgram> startPrograms(const std::vector<std::filesystem::path>
 	const DropPictures & pictures);
 
 // Within the tolerance of a picture's colour after JPEG coding.
-bool near(const Rgb & seen, const BenchColour & expected);
+bool near(const Rgb & seen, const BenchColor & expected);
 
 double median(std::vector<double> values);
 

@@ -27,7 +27,7 @@ const char * const kSettings = R"({"scanDirPath": "scans", "scanDirCheckDuration
 // The time from the rename of the program's next picture to its colour in the centre of the
 // screen; negative on timeout.
 double drop(BenchProgram & subject, const DropPictures & pictures) {
-	const BenchColour & colour = subject.stageDrop(pictures);
+	const BenchColor & colour = subject.stageDrop(pictures);
 	const Clock::time_point start = Clock::now();
 	subject.drop();
 	while (!near(subject.centre(), colour)) {

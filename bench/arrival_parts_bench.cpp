@@ -48,8 +48,8 @@ void arrivalParts(benchmark::State & state) {
 	const int height = static_cast<int>(state.range(1));
 	TempFolder folder;
 	const std::filesystem::path pictures[] = {folder / "a.jpg", folder / "b.jpg"};
-	if (!ensureGLContext() || !writeBenchPicture(pictures[0], width, height, FIF_JPEG, JPEG_QUALITYGOOD, false, BenchColour{230, 30, 30})
-		|| !writeBenchPicture(pictures[1], width, height, FIF_JPEG, JPEG_QUALITYGOOD, false, BenchColour{30, 230, 30})) {
+	if (!ensureGLContext() || !writeBenchPicture(pictures[0], width, height, FIF_JPEG, JPEG_QUALITYGOOD, false, BenchColor{230, 30, 30})
+		|| !writeBenchPicture(pictures[1], width, height, FIF_JPEG, JPEG_QUALITYGOOD, false, BenchColor{30, 230, 30})) {
 		state.SkipWithError("no GL context or no picture");
 		return;
 	}

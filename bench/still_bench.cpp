@@ -45,7 +45,7 @@ struct Fade {
 // The program's next picture renamed into the scan folder, and its fade read back. With no
 // delay the fade starts in the update that detects the picture, which writes the notice.
 Fade fade(BenchProgram & program, const DropPictures & pictures) {
-	const BenchColour & to = program.stageDrop(pictures);
+	const BenchColor & to = program.stageDrop(pictures);
 	program.resume();
 	std::this_thread::sleep_for(300ms);
 	const fs::path dropped = program.drop();

@@ -15,10 +15,10 @@ constexpr std::size_t heightAt = 22;
 constexpr std::size_t bitsPerPixelAt = 28;
 constexpr std::size_t compressionAt = 30;
 // Right after a 40-byte header, and at the same place inside the longer ones.
-constexpr std::size_t colourMasksAt = 54;
+constexpr std::size_t colorMasksAt = 54;
 constexpr std::size_t alphaMaskAt = 66;
 constexpr std::size_t basicHeaderEnd = 14 + 40;
-constexpr std::size_t colourMaskBytes = 12;
+constexpr std::size_t colorMaskBytes = 12;
 
 constexpr std::uint32_t rle8 = 1;
 constexpr std::uint32_t bitFields = 3;
@@ -39,13 +39,13 @@ void putNumber(std::vector<unsigned char> & bytes, std::size_t offset, std::uint
 
 // FreeImage reads 16-bit pixels as 5-5-5 or 5-6-5 and 32-bit ones as blue, green, red and
 // alpha bytes, whatever masks the file gives.
-bool colourMasksAreRead(const std::vector<unsigned char> & bytes, std::uint32_t bitsPerPixel) {
-	if (bytes.size() < colourMasksAt + colourMaskBytes) {
+bool colorMasksAreRead(const std::vector<unsigned char> & bytes, std::uint32_t bitsPerPixel) {
+	if (bytes.size() < colorMasksAt + colorMaskBytes) {
 		return false;
 	}
-	const std::uint32_t red = number(bytes, colourMasksAt, 4);
-	const std::uint32_t green = number(bytes, colourMasksAt + 4, 4);
-	const std::uint32_t blue = number(bytes, colourMasksAt + 8, 4);
+	const std::uint32_t red = number(bytes, colorMasksAt, 4);
+	const std::uint32_t green = number(bytes, colorMasksAt + 4, 4);
+	const std::uint32_t blue = number(bytes, colorMasksAt + 8, 4);
 	if (bitsPerPixel == 16) {
 		return blue == 0x001F && ((red == 0x7C00 && green == 0x03E0) || (red == 0xF800 && green == 0x07E0));
 	}
@@ -88,7 +88,7 @@ bool toBasicHeader(std::vector<unsigned char> & bytes, std::uint32_t infoSize, s
 	if (bytes.size() < headerEnd || pixelOffset < headerEnd) {
 		return false;
 	}
-	const std::size_t keptEnd = basicHeaderEnd + (compression == bitFields ? colourMaskBytes : 0);
+	const std::size_t keptEnd = basicHeaderEnd + (compression == bitFields ? colorMaskBytes : 0);
 	std::memmove(bytes.data() + keptEnd, bytes.data() + headerEnd, pixelOffset - headerEnd);
 	putNumber(bytes, infoSizeAt, 40);
 	return true;
@@ -139,7 +139,7 @@ bool ofRewriteBmpForDecoder(std::vector<unsigned char> & bytes) {
 	const std::uint32_t compression = number(bytes, compressionAt, 4);
 	const std::uint32_t alpha = 0xFF000000;
 	std::uint32_t alphaMask = 0;
-	if ((compression == bitFields && !colourMasksAreRead(bytes, bitsPerPixel))
+	if ((compression == bitFields && !colorMasksAreRead(bytes, bitsPerPixel))
 		|| !readAlphaMask(bytes, infoSize, compression, alphaMask)
 		|| (alphaMask != 0 && !(bitsPerPixel == 32 && alphaMask == alpha))) {
 		return false;

@@ -175,7 +175,7 @@ Bitmap toEightBitSamples(FIBITMAP * bitmap) {
 	}
 }
 
-bool isGreyOrTrueColour(FIBITMAP * bitmap) {
+bool isGreyOrTrueColor(FIBITMAP * bitmap) {
 	const unsigned bitsPerPixel = FreeImage_GetBPP(bitmap);
 	if (bitsPerPixel == 24 || bitsPerPixel == 32) {
 		return true;
@@ -185,14 +185,14 @@ bool isGreyOrTrueColour(FIBITMAP * bitmap) {
 
 // Palettes, fewer than 8 bits per pixel and 16-bit packed pixels become BGR, or BGRA when
 // transparent; 8-bit grey stays grey.
-Bitmap toGreyOrTrueColour(Bitmap bitmap) {
+Bitmap toGreyOrTrueColor(Bitmap bitmap) {
 	if (FreeImage_GetImageType(bitmap.get()) != FIT_BITMAP) {
 		bitmap = toEightBitSamples(bitmap.get());
 		if (!bitmap) {
 			return nullptr;
 		}
 	}
-	if (isGreyOrTrueColour(bitmap.get())) {
+	if (isGreyOrTrueColor(bitmap.get())) {
 		return bitmap;
 	}
 	if (FreeImage_IsTransparent(bitmap.get())) {
@@ -258,7 +258,7 @@ bool ofDecodeImage(ofRegularFile & file, const std::filesystem::path & path, int
 	if (!bitmap) {
 		return false;
 	}
-	bitmap = toGreyOrTrueColour(std::move(bitmap));
+	bitmap = toGreyOrTrueColor(std::move(bitmap));
 	return bitmap && adoptBitmap(std::move(bitmap), maxSide, pixels);
 }
 

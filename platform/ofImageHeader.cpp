@@ -163,15 +163,15 @@ bool readPng(ByteReader & in, ofImageHeader & header) {
 	header.height = in.number(20, 4, true);
 	// Grey with alpha comes out as RGBA, a palette as one index per pixel.
 	const unsigned char bitDepth = in[24];
-	const unsigned char colourType = in[25];
-	static const std::uint64_t channelsByColourType[] = {1, 0, 3, 1, 4, 0, 4};
-	static const std::uint64_t storedChannelsByColourType[] = {1, 0, 3, 1, 2, 0, 4};
-	if (colourType >= std::size(channelsByColourType) || channelsByColourType[colourType] == 0) {
+	const unsigned char colorType = in[25];
+	static const std::uint64_t channelsByColorType[] = {1, 0, 3, 1, 4, 0, 4};
+	static const std::uint64_t storedChannelsByColorType[] = {1, 0, 3, 1, 2, 0, 4};
+	if (colorType >= std::size(channelsByColorType) || channelsByColorType[colorType] == 0) {
 		return false;
 	}
-	header.bytesPerPixel = channelsByColourType[colourType] * bytesPerSample(bitDepth);
+	header.bytesPerPixel = channelsByColorType[colorType] * bytesPerSample(bitDepth);
 	header.coding = ofImageCoding::Deflate;
-	header.codedUnits = sampleBytes(header.width, header.height, storedChannelsByColourType[colourType] * bitDepth);
+	header.codedUnits = sampleBytes(header.width, header.height, storedChannelsByColorType[colorType] * bitDepth);
 	return header.bytesPerPixel > 0;
 }
 

@@ -17,8 +17,8 @@ static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__, "the decoder's blue-fir
 // Blue-green-red-alpha bytes, read as one little-endian word with blue lowest. Kept this way,
 // colour textures are filled by a plain copy; blue-green-red or a red-first order would be
 // converted texel by texel, several times slower in software GL.
-constexpr GLenum colourFormat = GL_BGRA;
-constexpr GLenum colourType = GL_UNSIGNED_INT_8_8_8_8_REV;
+constexpr GLenum colorFormat = GL_BGRA;
+constexpr GLenum colorType = GL_UNSIGNED_INT_8_8_8_8_REV;
 
 // Rows of three-byte pixels are widened in strips this large, so the strip stays in cache
 // between widening and upload.
@@ -61,7 +61,7 @@ bool uploadWidened(const ofPixels & pixels) {
 		const int rows = std::min(stripRows, height - y);
 		widenRows(pixels.getData() + static_cast<std::size_t>(y) * pixels.getBytesPerRow(), pixels.getBytesPerRow(), width,
 			rows, strip.get());
-		glTexSubImage2D(GL_TEXTURE_2D, 0, 0, y, width, rows, colourFormat, colourType, strip.get());
+		glTexSubImage2D(GL_TEXTURE_2D, 0, 0, y, width, rows, colorFormat, colorType, strip.get());
 	}
 	return true;
 }
@@ -75,8 +75,8 @@ int ofTextureStorageFormat(int channels) {
 
 void ofAllocateTextureStorage(int width, int height, int channels) {
 	const bool grey = channels == 1;
-	glTexImage2D(GL_TEXTURE_2D, 0, ofTextureStorageFormat(channels), width, height, 0, grey ? GL_LUMINANCE : colourFormat,
-		grey ? GL_UNSIGNED_BYTE : colourType, nullptr);
+	glTexImage2D(GL_TEXTURE_2D, 0, ofTextureStorageFormat(channels), width, height, 0, grey ? GL_LUMINANCE : colorFormat,
+		grey ? GL_UNSIGNED_BYTE : colorType, nullptr);
 }
 
 bool ofUploadPixels(const ofPixels & pixels) {
@@ -94,7 +94,7 @@ bool ofUploadPixels(const ofPixels & pixels) {
 		break;
 	case 3: uploaded = uploadWidened(pixels); break;
 	default:
-		glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, pixels.getWidth(), pixels.getHeight(), colourFormat, colourType,
+		glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, pixels.getWidth(), pixels.getHeight(), colorFormat, colorType,
 			pixels.getData());
 		break;
 	}

@@ -40,7 +40,7 @@ std::size_t paddedTo4(std::size_t bytes) {
 }
 
 // Rows bottom-up, each padded to 4 bytes.
-std::vector<unsigned char> truecolourRows(const PalettePicture & picture, BmpKind kind) {
+std::vector<unsigned char> truecolorRows(const PalettePicture & picture, BmpKind kind) {
 	const int channels = kind == BmpKind::V5Rgb24 || kind == BmpKind::V4Rgb24 ? 3 : 4;
 	const std::size_t rowBytes = paddedTo4(static_cast<std::size_t>(picture.width * channels));
 	std::vector<unsigned char> rows;
@@ -114,7 +114,7 @@ std::vector<unsigned char> pixelData(const PalettePicture & picture, BmpKind kin
 	case BmpKind::V5Rgb24:
 	case BmpKind::V4Rgb24:
 	case BmpKind::V5Bgra32:
-	case BmpKind::V5Xrgb32: return truecolourRows(picture, kind);
+	case BmpKind::V5Xrgb32: return truecolorRows(picture, kind);
 	case BmpKind::V5Palette4: return paletteRows(picture);
 	case BmpKind::V5Rle8:
 	case BmpKind::V5Rle4:

@@ -46,4 +46,4 @@ std::vector<unsigned char> bmpOf(const PalettePicture & picture, BmpKind kind);
 
 // Offsets of the fields tests change.
 constexpr std::size_t bmpPixelOffsetAt = 10;
-constexpr std::size_t bmpColourMasksAt = 54;
+constexpr std::size_t bmpColorMasksAt = 54;

@@ -86,7 +86,7 @@ protected:
 		app.draw();
 	}
 
-	void expectColourAt(const std::vector<Point> & points, int r, int g, int b) {
+	void expectColorAt(const std::vector<Point> & points, int r, int g, int b) {
 		for (const Point & p : points) {
 			const ofColor c = readPixel(p.x, p.y);
 			EXPECT_TRUE(sameRgb(c, r, g, b)) << "at " << p.x << "," << p.y << ": " << c.r << " " << c.g << " " << c.b;
@@ -122,7 +122,7 @@ TEST_F(DrawTest, PictureFillsItsFittedRectangleBetweenBlackBands) {
 		drawFrame();
 
 		const int inset = 3;
-		expectColourAt({{c.left + inset, c.top + inset}, {c.right - 1 - inset, c.top + inset},
+		expectColorAt({{c.left + inset, c.top + inset}, {c.right - 1 - inset, c.top + inset},
 						   {c.left + inset, c.bottom - 1 - inset}, {c.right - 1 - inset, c.bottom - 1 - inset},
 						   {(c.left + c.right) / 2, (c.top + c.bottom) / 2}},
 			255, 0, 0);
@@ -133,7 +133,7 @@ TEST_F(DrawTest, PictureFillsItsFittedRectangleBetweenBlackBands) {
 		if (c.right < c.screenW - inset) bands.push_back({c.right + inset, c.screenH / 2});
 		bands.push_back({0, 0});
 		if (c.top > 0) bands.push_back({c.screenW - 1, c.screenH - 1});
-		expectColourAt(bands, 0, 0, 0);
+		expectColorAt(bands, 0, 0, 0);
 	}
 }
 
@@ -146,7 +146,7 @@ TEST_F(DrawTest, OpacityIsTruncatedToAWholeValue) {
 		SCOPED_TRACE(alpha);
 		app.currentAlpha = alpha;
 		drawFrame();
-		expectColourAt({{960, 540}}, level, level, level);
+		expectColorAt({{960, 540}}, level, level, level);
 	}
 	// The hook leaves the draw colour opaque white.
 	const ofColor after = ofGetGLRenderer().getColor();
@@ -164,28 +164,28 @@ TEST_F(DrawTest, IncomingImageLiesOnTopAndEmptySlotsAreNeverDrawn) {
 	app.currentAlpha = 0;
 	app.nextAlpha = 255;
 	drawFrame();
-	expectColourAt({{960, 540}}, 0, 255, 0);
-	expectColourAt({{100, 540}}, 0, 0, 0);
+	expectColorAt({{960, 540}}, 0, 255, 0);
+	expectColorAt({{100, 540}}, 0, 0, 0);
 
 	// Fading out: the new picture at 0 leaves the old one as it is.
 	app.currentAlpha = 255;
 	app.nextAlpha = 0;
 	drawFrame();
-	expectColourAt({{960, 540}, {100, 540}}, 255, 0, 0);
+	expectColorAt({{960, 540}, {100, 540}}, 255, 0, 0);
 
 	// Flags without pictures draw nothing, whatever the opacities.
 	app.currentImage.clear();
 	app.nextImage.clear();
 	app.nextAlpha = 255;
 	drawFrame();
-	expectColourAt({{960, 540}, {100, 540}, {0, 0}}, 0, 0, 0);
+	expectColorAt({{960, 540}, {100, 540}, {0, 0}}, 0, 0, 0);
 
 	// A picture whose flag is clear is not drawn either.
 	load(app.currentImage, "old.png", 16, 9, 255, 0, 0);
 	app.isShowing = false;
 	app.isFading = false;
 	drawFrame();
-	expectColourAt({{960, 540}}, 0, 0, 0);
+	expectColorAt({{960, 540}}, 0, 0, 0);
 }
 
 TEST_F(DrawTest, ASlotAtOpacityZeroIsSkippedWithoutChangingAPixel) {
@@ -241,7 +241,7 @@ TEST_F(DrawTest, BlackShowsThroughTransparentParts) {
 
 	ASSERT_TRUE(app.currentImage.load(clear));
 	drawFrame();
-	expectColourAt({{960, 540}}, 0, 0, 0);
+	expectColorAt({{960, 540}}, 0, 0, 0);
 
 	ASSERT_TRUE(app.currentImage.load(half));
 	drawFrame();

@@ -116,7 +116,7 @@ TEST_F(CommonBmp, RefusedWhenItsPixelsWouldComeOutWrong) {
 	// FreeImage reads 32-bit pixels as blue, green, red, alpha whatever the masks say.
 	std::vector<unsigned char> rgbaMasks = bmpOf(picture, BmpKind::V5Bgra32);
 	const unsigned char masksInRgbaOrder[] = {0, 0, 0, 0xFF, 0, 0, 0xFF, 0, 0, 0xFF, 0, 0, 0xFF, 0, 0, 0};
-	std::memcpy(rgbaMasks.data() + bmpColourMasksAt, masksInRgbaOrder, sizeof masksInRgbaOrder);
+	std::memcpy(rgbaMasks.data() + bmpColorMasksAt, masksInRgbaOrder, sizeof masksInRgbaOrder);
 	// Pixels said to start inside the header.
 	std::vector<unsigned char> pixelsInHeader = bmpOf(picture, BmpKind::V5Rgb24);
 	pixelsInHeader[bmpPixelOffsetAt] = 54;

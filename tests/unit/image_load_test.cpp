@@ -242,7 +242,7 @@ TEST_F(ImageLoad, ExifOrientationIsNotApplied) {
 	EXPECT_EQ(image.getHeight(), 32.f);
 }
 
-TEST_F(ImageLoad, DrawColourModulatesAndItsAlphaBlends) {
+TEST_F(ImageLoad, DrawColorModulatesAndItsAlphaBlends) {
 	ASSERT_TRUE(writeSolidImage(folder / "white.png", 16, 16, 255, 255, 255, ImageFileFormat::PNG));
 	ofImage image;
 	ASSERT_TRUE(image.load(folder / "white.png"));
