@@ -32,7 +32,7 @@
 // pages cost several times the decode), until it fails, passes its deadline or holds more than
 // the next picture may take. The display sends it the open file and a shared memory file sized
 // for the declared picture; the decoding process writes the rows there and answers with their
-// shape, and the display maps them as the slot's pixels: no copy on this side.
+// shape, and the display reads them into the slot's pixels.
 
 namespace {
 
@@ -423,9 +423,8 @@ private:
 
 DecodeProcesses decodeProcesses;
 
-// A shared memory file for decoded rows, kept with its pages when its picture goes, for the next
-// picture: fresh pages cost more than the decode itself on some machines. Never freed at exit,
-// so that pixels let go of after it still find it.
+// A shared memory file for decoded rows, kept with its pages for the next picture: fresh pages
+// cost more than the decode itself on some machines.
 class OutputBuffer {
 public:
 	explicit OutputBuffer(int descriptor) : descriptor(descriptor) {}
@@ -434,7 +433,7 @@ public:
 	OutputBuffer & operator=(const OutputBuffer &) = delete;
 	const int descriptor;
 };
-std::shared_ptr<OutputBuffer> & spareOutput = *new std::shared_ptr<OutputBuffer>();
+std::shared_ptr<OutputBuffer> spareOutput;
 
 // Sized for the picture; a spare one larger than that gives the rest back.
 std::shared_ptr<OutputBuffer> takeOutput(std::uint64_t size) {
@@ -449,8 +448,53 @@ std::shared_ptr<OutputBuffer> takeOutput(std::uint64_t size) {
 	return ftruncate(output->descriptor, static_cast<off_t>(size)) == 0 ? output : nullptr;
 }
 
-// The decoded rows, mapped where the decoding process wrote them; false for a malformed answer.
-bool mapAnswer(const Answer & answer, const std::shared_ptr<OutputBuffer> & output, int maxSide, ofPixels & pixels) {
+// Memory of the display's own for a picture's rows, kept with its pages when its picture goes,
+// for the next picture of the same size. Never freed at exit, so that pixels let go of after it
+// still find it.
+class PixelBuffer {
+public:
+	explicit PixelBuffer(std::size_t size)
+		: size(size), data(mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0)) {}
+	~PixelBuffer() {
+		if (data != MAP_FAILED) {
+			munmap(data, size);
+		}
+	}
+	PixelBuffer(const PixelBuffer &) = delete;
+	PixelBuffer & operator=(const PixelBuffer &) = delete;
+	const std::size_t size;
+	void * const data;
+};
+std::shared_ptr<PixelBuffer> & sparePixels = *new std::shared_ptr<PixelBuffer>();
+
+std::shared_ptr<PixelBuffer> takePixels(std::size_t size) {
+	std::shared_ptr<PixelBuffer> buffer = std::move(sparePixels);
+	if (!buffer || buffer->size != size) {
+		// The spare goes first, so that the two are never held together.
+		buffer.reset();
+		buffer = std::make_shared<PixelBuffer>(size);
+	}
+	return buffer->data == MAP_FAILED ? nullptr : buffer;
+}
+
+bool readRows(int input, unsigned char * rows, std::size_t size) {
+	for (std::size_t done = 0; done < size;) {
+		const ssize_t got = pread(input, rows + done, size - done, static_cast<off_t>(done));
+		if (got < 0 && errno == EINTR) {
+			continue;
+		}
+		if (got <= 0) {
+			return false;
+		}
+		done += static_cast<std::size_t>(got);
+	}
+	return true;
+}
+
+// The decoded rows, read out of the shared memory the decoding process wrote them into; false
+// for a malformed answer. Read, not mapped: through a mapping of shared memory the upload,
+// which reads every byte, took 35-48 ms longer for 72 MB on some machines, and the copy takes 17.
+bool readAnswer(const Answer & answer, const std::shared_ptr<OutputBuffer> & output, int maxSide, ofPixels & pixels) {
 	if (answer.decoded != 1 || answer.width <= 0 || answer.height <= 0
 		|| !ofImageSizeFits(std::uint64_t(answer.width), std::uint64_t(answer.height), maxSide)
 		|| (answer.channels != 1 && answer.channels != 3 && answer.channels != 4)) {
@@ -461,15 +505,12 @@ bool mapAnswer(const Answer & answer, const std::shared_ptr<OutputBuffer> & outp
 	if (fstat(output->descriptor, &status) != 0 || static_cast<std::uint64_t>(status.st_size) < bytes) {
 		return false;
 	}
-	void * shared = mmap(nullptr, bytes, PROT_READ, MAP_SHARED | MAP_POPULATE, output->descriptor, 0);
-	if (shared == MAP_FAILED) {
+	const std::shared_ptr<PixelBuffer> buffer = takePixels(bytes);
+	if (!buffer || !readRows(output->descriptor, static_cast<unsigned char *>(buffer->data), bytes)) {
 		return false;
 	}
-	pixels = ofPixels(answer.width, answer.height, answer.channels, static_cast<unsigned char *>(shared),
-		[shared, bytes, output](unsigned char *) {
-			munmap(shared, bytes);
-			spareOutput = output;
-		});
+	pixels = ofPixels(answer.width, answer.height, answer.channels, static_cast<unsigned char *>(buffer->data),
+		[buffer](unsigned char *) { sparePixels = buffer; });
 	return true;
 }
 } // namespace
@@ -496,12 +537,13 @@ bool ofDecodeImageApart(const std::filesystem::path & path, int maxSide, ofPixel
 	}
 	Answer answer{};
 	std::string reason = "the decoder refused the file";
-	if (!decodeProcesses.decode(request, limits.wallClock, file.getDescriptor(), output->descriptor, answer, reason) || answer.decoded != 1) {
-		ofLog(OF_LOG_VERBOSE, "ofImage") << path.string() << ": " << reason;
-		return false;
-	}
-	if (!mapAnswer(answer, output, maxSide, pixels)) {
-		ofLog(OF_LOG_VERBOSE, "ofImage") << path.string() << ": the decoding process answered with a malformed picture";
+	const bool decoded = decodeProcesses.decode(request, limits.wallClock, file.getDescriptor(), output->descriptor, answer, reason)
+		&& answer.decoded == 1;
+	const bool read = decoded && readAnswer(answer, output, maxSide, pixels);
+	spareOutput = output;
+	if (!read) {
+		ofLog(OF_LOG_VERBOSE, "ofImage") << path.string() << ": "
+										 << (decoded ? "the decoding process answered with a malformed picture" : reason);
 		return false;
 	}
 	return true;

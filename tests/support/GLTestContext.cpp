@@ -2,6 +2,7 @@
 
 #include "XvfbServer.h"
 #include "ofAppGLFWWindow.h"
+#include "ofImageDecodeProcess.h"
 #include "ofTexture.h"
 
 #include <GL/gl.h>
@@ -27,6 +28,9 @@ bool ensureGLContext() {
 		server = std::make_unique<XvfbServer>(kGLTestWidth, kGLTestHeight);
 		setenv("DISPLAY", server->display().c_str(), 1);
 	}
+	// As the program does: the decoding helper is forked while this process is small, before the
+	// GL driver is loaded.
+	ofStartImageDecodeProcess();
 	ofGLWindowSettings request;
 	request.setSize(kGLTestWidth, kGLTestHeight);
 	window = std::make_unique<ofAppGLFWWindow>();
