@@ -157,6 +157,23 @@ bool endsWithParent(pid_t parent) {
 	return prctl(PR_SET_PDEATHSIG, SIGKILL) == 0 && getppid() == parent;
 }
 
+// Calls transfer(done), a read or write of what is left from offset done, until size bytes are
+// moved; false when one moves nothing or fails.
+template <class Transfer>
+bool transferWhole(std::size_t size, Transfer transfer) {
+	for (std::size_t done = 0; done < size;) {
+		const ssize_t moved = transfer(done);
+		if (moved < 0 && errno == EINTR) {
+			continue;
+		}
+		if (moved <= 0) {
+			return false;
+		}
+		done += static_cast<std::size_t>(moved);
+	}
+	return true;
+}
+
 // Written, not mapped: on some machines a writable shared mapping costs a fault per page, far
 // more than the copy.
 bool writeRows(const ofPixels & pixels, int output) {
@@ -165,17 +182,9 @@ bool writeRows(const ofPixels & pixels, int output) {
 	if (fstat(output, &status) != 0 || static_cast<std::uint64_t>(status.st_size) < bytes) {
 		return false;
 	}
-	for (std::size_t done = 0; done < bytes;) {
-		const ssize_t written = pwrite(output, pixels.getData() + done, bytes - done, static_cast<off_t>(done));
-		if (written < 0 && errno == EINTR) {
-			continue;
-		}
-		if (written <= 0) {
-			return false;
-		}
-		done += static_cast<std::size_t>(written);
-	}
-	return true;
+	return transferWhole(bytes, [&](std::size_t done) {
+		return pwrite(output, pixels.getData() + done, bytes - done, static_cast<off_t>(done));
+	});
 }
 
 // Closes the file, whatever the outcome.
@@ -477,20 +486,6 @@ std::shared_ptr<PixelBuffer> takePixels(std::size_t size) {
 	return buffer->data == MAP_FAILED ? nullptr : buffer;
 }
 
-bool readRows(int input, unsigned char * rows, std::size_t size) {
-	for (std::size_t done = 0; done < size;) {
-		const ssize_t got = pread(input, rows + done, size - done, static_cast<off_t>(done));
-		if (got < 0 && errno == EINTR) {
-			continue;
-		}
-		if (got <= 0) {
-			return false;
-		}
-		done += static_cast<std::size_t>(got);
-	}
-	return true;
-}
-
 // The decoded rows, read out of the shared memory the decoding process wrote them into; false
 // for a malformed answer. Read, not mapped: through a mapping of shared memory the upload,
 // which reads every byte, took 35-48 ms longer for 72 MB on some machines, and the copy takes 17.
@@ -506,11 +501,13 @@ bool readAnswer(const Answer & answer, const std::shared_ptr<OutputBuffer> & out
 		return false;
 	}
 	const std::shared_ptr<PixelBuffer> buffer = takePixels(bytes);
-	if (!buffer || !readRows(output->descriptor, static_cast<unsigned char *>(buffer->data), bytes)) {
+	unsigned char * const rows = buffer ? static_cast<unsigned char *>(buffer->data) : nullptr;
+	if (!rows || !transferWhole(bytes, [&](std::size_t done) {
+			return pread(output->descriptor, rows + done, bytes - done, static_cast<off_t>(done));
+		})) {
 		return false;
 	}
-	pixels = ofPixels(answer.width, answer.height, answer.channels, static_cast<unsigned char *>(buffer->data),
-		[buffer](unsigned char *) { sparePixels = buffer; });
+	pixels = ofPixels(answer.width, answer.height, answer.channels, rows, [buffer](unsigned char *) { sparePixels = buffer; });
 	return true;
 }
 } // namespace
