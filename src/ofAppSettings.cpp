@@ -42,15 +42,15 @@ bool isFinite(const T & value) {
 template <class T>
 T readSetting(const Json::Value & settings, const char * key, Json::ValueType type, const T & fallback) {
 	const Json::Value & value = settings[key];
-	std::string fault = std::string("is not ") + expectedKind(type);
-	if (value.isConvertibleTo(type)) {
+	const bool convertible = value.isConvertibleTo(type);
+	if (convertible) {
 		const T converted = value.as<T>();
 		if (isFinite(converted)) {
 			return converted;
 		}
-		fault = "is out of range";
 	}
-	ofLogWarning("ofApp") << "settings.json: \"" << key << "\" " << fault << ", its value is ignored and the default is used";
+	ofLogWarning("ofApp") << "settings.json: \"" << key << "\" " << (convertible ? "is out of range" : "is not ")
+						  << (convertible ? "" : expectedKind(type)) << ", its value is ignored and the default is used";
 	return fallback;
 }
 
