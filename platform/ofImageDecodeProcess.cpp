@@ -32,7 +32,7 @@
 // pages cost several times the decode), until it fails, passes its deadline or holds more than
 // the next picture may take. The display sends it the open file and a shared memory file sized
 // for the declared picture; the decoding process writes the rows there and answers with their
-// shape, and the display reads them into the slot's pixels.
+// shape, and the display's slot takes them where they are: no copy on this side.
 
 namespace {
 
@@ -432,82 +432,88 @@ private:
 
 DecodeProcesses decodeProcesses;
 
-// A shared memory file for decoded rows, kept with its pages for the next picture: fresh pages
-// cost more than the decode itself on some machines.
+// A shared memory file for decoded rows, kept with its pages and its mapping for the next
+// picture of the same size: on some machines fresh pages cost more than the decode itself, and
+// the upload read rows through a fresh mapping ten times slower than through one mapped before
+// (72 MB: 35-50 ms against 4). Its size is sealed, so that the decoding process cannot take the
+// rows from under the display: a mapping read past the end of its file ends the process. Never
+// freed at exit, so that pixels let go of after it still find it.
 class OutputBuffer {
 public:
-	explicit OutputBuffer(int descriptor) : descriptor(descriptor) {}
-	~OutputBuffer() { ::close(descriptor); }
+	OutputBuffer(int descriptor, std::size_t size) : descriptor(descriptor), size(size) {}
+	~OutputBuffer() {
+		unmap();
+		::close(descriptor);
+	}
 	OutputBuffer(const OutputBuffer &) = delete;
 	OutputBuffer & operator=(const OutputBuffer &) = delete;
+
+	// The first count bytes, at most size, mapped anew only when the mapping is shorter: no more
+	// is mapped than the picture takes, which leaves the rest of the address space to the GL.
+	const unsigned char * rows(std::size_t count) {
+		if (mappedSize < count) {
+			unmap();
+			void * rows = mmap(nullptr, count, PROT_READ, MAP_SHARED, descriptor, 0);
+			if (rows == MAP_FAILED) {
+				return nullptr;
+			}
+			mapped = rows;
+			mappedSize = count;
+		}
+		return static_cast<const unsigned char *>(mapped);
+	}
+
 	const int descriptor;
-};
-std::shared_ptr<OutputBuffer> spareOutput;
-
-// Sized for the picture; a spare one larger than that gives the rest back.
-std::shared_ptr<OutputBuffer> takeOutput(std::uint64_t size) {
-	std::shared_ptr<OutputBuffer> output = std::move(spareOutput);
-	if (!output) {
-		const int descriptor = memfd_create("decoded-picture", MFD_CLOEXEC);
-		if (descriptor < 0) {
-			return nullptr;
-		}
-		output = std::make_shared<OutputBuffer>(descriptor);
-	}
-	return ftruncate(output->descriptor, static_cast<off_t>(size)) == 0 ? output : nullptr;
-}
-
-// Memory of the display's own for a picture's rows, kept with its pages when its picture goes,
-// for the next picture of the same size. Never freed at exit, so that pixels let go of after it
-// still find it.
-class PixelBuffer {
-public:
-	explicit PixelBuffer(std::size_t size)
-		: size(size), data(mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0)) {}
-	~PixelBuffer() {
-		if (data != MAP_FAILED) {
-			munmap(data, size);
-		}
-	}
-	PixelBuffer(const PixelBuffer &) = delete;
-	PixelBuffer & operator=(const PixelBuffer &) = delete;
 	const std::size_t size;
-	void * const data;
-};
-std::shared_ptr<PixelBuffer> & sparePixels = *new std::shared_ptr<PixelBuffer>();
 
-std::shared_ptr<PixelBuffer> takePixels(std::size_t size) {
-	std::shared_ptr<PixelBuffer> buffer = std::move(sparePixels);
-	if (!buffer || buffer->size != size) {
-		// The spare goes first, so that the two are never held together.
-		buffer.reset();
-		buffer = std::make_shared<PixelBuffer>(size);
+private:
+	void unmap() {
+		if (mappedSize > 0) {
+			munmap(mapped, mappedSize);
+			mappedSize = 0;
+		}
 	}
-	return buffer->data == MAP_FAILED ? nullptr : buffer;
+
+	void * mapped = nullptr;
+	std::size_t mappedSize = 0;
+};
+std::shared_ptr<OutputBuffer> & spareOutput = *new std::shared_ptr<OutputBuffer>();
+
+// The spare when it has the size; else a new one, made once the spare is gone, so that the two
+// are never held together.
+std::shared_ptr<OutputBuffer> takeOutput(std::size_t size) {
+	std::shared_ptr<OutputBuffer> output = std::move(spareOutput);
+	if (output && output->size == size) {
+		return output;
+	}
+	output.reset();
+	const int descriptor = memfd_create("decoded-picture", MFD_CLOEXEC | MFD_ALLOW_SEALING);
+	if (descriptor < 0) {
+		return nullptr;
+	}
+	if (ftruncate(descriptor, static_cast<off_t>(size)) != 0
+		|| fcntl(descriptor, F_ADD_SEALS, F_SEAL_SHRINK | F_SEAL_GROW | F_SEAL_SEAL) != 0) {
+		::close(descriptor);
+		return nullptr;
+	}
+	return std::make_shared<OutputBuffer>(descriptor, size);
 }
 
-// The decoded rows, read out of the shared memory the decoding process wrote them into; false
-// for a malformed answer. Read, not mapped: through a mapping of shared memory the upload,
-// which reads every byte, took 35-48 ms longer for 72 MB on some machines, and the copy takes 17.
-bool readAnswer(const Answer & answer, const std::shared_ptr<OutputBuffer> & output, int maxSide, ofPixels & pixels) {
+// The decoded rows, where the decoding process wrote them; false for a malformed answer.
+bool mapAnswer(const Answer & answer, const std::shared_ptr<OutputBuffer> & output, int maxSide, ofPixels & pixels) {
 	if (answer.decoded != 1 || answer.width <= 0 || answer.height <= 0
 		|| !ofImageSizeFits(std::uint64_t(answer.width), std::uint64_t(answer.height), maxSide)
 		|| (answer.channels != 1 && answer.channels != 3 && answer.channels != 4)) {
 		return false;
 	}
 	const std::size_t bytes = ofPixels::bytesPerRow(answer.width, answer.channels) * static_cast<std::size_t>(answer.height);
-	struct stat status {};
-	if (fstat(output->descriptor, &status) != 0 || static_cast<std::uint64_t>(status.st_size) < bytes) {
+	const unsigned char * rows = bytes <= output->size ? output->rows(bytes) : nullptr;
+	if (!rows) {
 		return false;
 	}
-	const std::shared_ptr<PixelBuffer> buffer = takePixels(bytes);
-	unsigned char * const rows = buffer ? static_cast<unsigned char *>(buffer->data) : nullptr;
-	if (!rows || !transferWhole(bytes, [&](std::size_t done) {
-			return pread(output->descriptor, rows + done, bytes - done, static_cast<off_t>(done));
-		})) {
-		return false;
-	}
-	pixels = ofPixels(answer.width, answer.height, answer.channels, rows, [buffer](unsigned char *) { sparePixels = buffer; });
+	// The pixels never write to their rows.
+	pixels = ofPixels(answer.width, answer.height, answer.channels, const_cast<unsigned char *>(rows),
+		[output](unsigned char *) { spareOutput = output; });
 	return true;
 }
 } // namespace
@@ -528,7 +534,7 @@ bool ofDecodeImageApart(const std::filesystem::path & path, int maxSide, ofPixel
 	std::memcpy(request.name, name.c_str(), name.size());
 	// Room for the declared picture in 8-bit BGRA, the most it can come back as.
 	const std::shared_ptr<OutputBuffer> output =
-		takeOutput(std::uint64_t(ofPixels::bytesPerRow(static_cast<int>(header.width), 4)) * header.height);
+		takeOutput(ofPixels::bytesPerRow(static_cast<int>(header.width), 4) * static_cast<std::size_t>(header.height));
 	if (!output) {
 		return false;
 	}
@@ -536,9 +542,8 @@ bool ofDecodeImageApart(const std::filesystem::path & path, int maxSide, ofPixel
 	std::string reason = "the decoder refused the file";
 	const bool decoded = decodeProcesses.decode(request, limits.wallClock, file.getDescriptor(), output->descriptor, answer, reason)
 		&& answer.decoded == 1;
-	const bool read = decoded && readAnswer(answer, output, maxSide, pixels);
-	spareOutput = output;
-	if (!read) {
+	if (!decoded || !mapAnswer(answer, output, maxSide, pixels)) {
+		spareOutput = output;
 		ofLog(OF_LOG_VERBOSE, "ofImage") << path.string() << ": "
 										 << (decoded ? "the decoding process answered with a malformed picture" : reason);
 		return false;
