@@ -149,9 +149,7 @@ bool inspect(ofRegularFile & file, const std::vector<unsigned char> & prefix, co
 }
 
 Bitmap decode(const std::vector<unsigned char> & bytes, FREE_IMAGE_FORMAT fif) {
-	const std::vector<unsigned char> jpegWithoutStrayBytes =
-		fif == FIF_JPEG ? ofJpegWithoutHeaderStrayBytes(bytes) : std::vector<unsigned char>();
-	ByteSource source{jpegWithoutStrayBytes.empty() ? bytes : jpegWithoutStrayBytes};
+	ByteSource source{bytes};
 	BrokenDataWatch watch;
 	Bitmap bitmap(FreeImage_LoadFromHandle(fif, &sourceIO, &source, 0));
 	// libjpeg passes on only the first warning of a picture: after one about its metadata (a bad
@@ -217,6 +215,19 @@ bool adoptBitmap(Bitmap bitmap, int maxSide, ofPixels & pixels) {
 	return true;
 }
 
+// The whole file in the form FreeImage reads: a JPEG without stray bytes in its header, a BMP
+// with the 40-byte info header. False for a file that would come out wrong.
+bool intoDecoderForm(std::vector<unsigned char> & bytes, FREE_IMAGE_FORMAT fif) {
+	if (fif == FIF_JPEG) {
+		std::vector<unsigned char> withoutStrayBytes = ofJpegWithoutHeaderStrayBytes(bytes);
+		if (!withoutStrayBytes.empty()) {
+			bytes.swap(withoutStrayBytes);
+		}
+		return true;
+	}
+	return ofRewriteBmpForDecoder(bytes);
+}
+
 // The first bytes read and checked with the header they hold, and the file's length with it.
 bool readChecked(ofRegularFile & file, const std::filesystem::path & path, int maxSide, std::vector<unsigned char> & bytes,
 	DecodedFormat & decoded, ofImageHeader & header) {
@@ -251,7 +262,7 @@ bool ofDecodeImage(ofRegularFile & file, const std::filesystem::path & path, int
 		|| !ofImageFileLengthFits(header, bytes.size())) {
 		return false;
 	}
-	if (!ofRewriteBmpForDecoder(bytes)) {
+	if (!intoDecoderForm(bytes, decoded.fif)) {
 		return false;
 	}
 	Bitmap bitmap = decode(bytes, decoded.fif);
