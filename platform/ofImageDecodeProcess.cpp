@@ -157,23 +157,6 @@ bool endsWithParent(pid_t parent) {
 	return prctl(PR_SET_PDEATHSIG, SIGKILL) == 0 && getppid() == parent;
 }
 
-// Calls transfer(done), a read or write of what is left from offset done, until size bytes are
-// moved; false when one moves nothing or fails.
-template <class Transfer>
-bool transferWhole(std::size_t size, Transfer transfer) {
-	for (std::size_t done = 0; done < size;) {
-		const ssize_t moved = transfer(done);
-		if (moved < 0 && errno == EINTR) {
-			continue;
-		}
-		if (moved <= 0) {
-			return false;
-		}
-		done += static_cast<std::size_t>(moved);
-	}
-	return true;
-}
-
 // Written, not mapped: on some machines a writable shared mapping costs a fault per page, far
 // more than the copy.
 bool writeRows(const ofPixels & pixels, int output) {
@@ -182,9 +165,17 @@ bool writeRows(const ofPixels & pixels, int output) {
 	if (fstat(output, &status) != 0 || static_cast<std::uint64_t>(status.st_size) < bytes) {
 		return false;
 	}
-	return transferWhole(bytes, [&](std::size_t done) {
-		return pwrite(output, pixels.getData() + done, bytes - done, static_cast<off_t>(done));
-	});
+	for (std::size_t done = 0; done < bytes;) {
+		const ssize_t written = pwrite(output, pixels.getData() + done, bytes - done, static_cast<off_t>(done));
+		if (written < 0 && errno == EINTR) {
+			continue;
+		}
+		if (written <= 0) {
+			return false;
+		}
+		done += static_cast<std::size_t>(written);
+	}
+	return true;
 }
 
 // Closes the file, whatever the outcome.
